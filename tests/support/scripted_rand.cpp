@@ -1,0 +1,37 @@
+#include "scripted_rand.h"
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+namespace {
+bool scripted = false;
+std::vector<int> script;
+size_t next_value = 0;
+int after_script = 0;
+long draws = 0;
+
+int library_rand() {
+  using rand_fn = int (*)();
+  static rand_fn real = (rand_fn)dlsym(RTLD_NEXT, "rand");
+  return real();
+}
+}  // namespace
+
+void script_rand(const std::vector<int> &values, int then) {
+  scripted = true;
+  script = values;
+  next_value = 0;
+  after_script = then;
+  draws = 0;
+}
+
+void unscript_rand() { scripted = false; }
+
+long scripted_draws() { return draws; }
+
+extern "C" int rand(void) noexcept {
+  if (!scripted) return library_rand();
+  draws++;
+  const int value = next_value < script.size() ? script[next_value++] : after_script;
+  return (int)((unsigned)value * ((RAND_MAX + 1u) / 32768u));
+}

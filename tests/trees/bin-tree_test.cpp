@@ -1,0 +1,208 @@
+// bin-tree: the split tables bit for bit, the split search against a linear
+// scan, and the sampler driven by chosen random values.
+#include "bin-tree.h"
+
+#include <math.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "scripted_rand.h"
+
+namespace {
+
+class BinTree : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    deinit_bin_tree_gen();
+    unscript_rand();
+  }
+  static void build(int n) { ASSERT_EQ(init_bin_tree_gen(n), 1); }
+  // Height and IPL of one shape of n nodes drawn from the given values.
+  static std::pair<int, int> sample(int n, const std::vector<int> &values, int then = 0) {
+    script_rand(values, then);
+    int height = -2, ipl = -2;
+    random_tree_params(n, &height, &ipl);
+    return {height, ipl};
+  }
+};
+
+TEST_F(BinTree, RefusesSizesOfOneOrLess) {
+  for (int n : {1, 0, -5}) EXPECT_EQ(init_bin_tree_gen(n), 0) << n;
+  EXPECT_EQ(bin_tree_split_table(2), nullptr);
+}
+
+TEST_F(BinTree, TablesOfSizesTwoToFiveMatchTheirFormulas) {
+  build(5);
+  const std::vector<std::vector<double>> expected = {
+      {0.5, 2.0},
+      {0.4, 0.644301, 2.0},
+      {0.357143, 0.523369, 0.689595, 2.0},
+      {0.333333, 0.469902, 0.575032, 0.711601, 2.0},
+  };
+  for (int j = 2; j <= 5; j++) {
+    const double *t = bin_tree_split_table(j);
+    ASSERT_NE(t, nullptr);
+    for (int k = 0; k < j; k++) EXPECT_NEAR(t[k], expected[j - 2][k], 5e-7) << j << " " << k;
+  }
+}
+
+// Recomputes one table in the stated order of operations, independently.
+std::vector<double> reference_table(int j) {
+  std::vector<double> t(j);
+  t[0] = (double)(j + 1) / (double)(4 * j - 2);
+  const double a = ((double)(j + 1) * 0.141047396) * sqrt((double)j);
+  for (int k = 1; k <= j - 2; k++) {
+    const double p = (double)(k + 1) * (double)(j - k);
+    const double sk = k == 1 ? 1.0 : sqrt((double)k);
+    const double sr = j - 1 - k == 1 ? 1.0 : sqrt((double)(j - 1 - k));
+    volatile double divisor = p * sk;  // volatile: no contraction across steps
+    divisor = divisor * sr;
+    t[k] = t[k - 1] + a / divisor;
+  }
+  t[j - 1] = 2.0;
+  return t;
+}
+
+TEST_F(BinTree, TablesAreBitForBitTheStatedComputation) {
+  build(400);
+  for (int j : {2, 3, 11, 47, 109, 227, 400}) {
+    const std::vector<double> expected = reference_table(j);
+    const double *t = bin_tree_split_table(j);
+    for (int k = 0; k < j; k++) ASSERT_EQ(t[k], expected[k]) << j << " " << k;
+  }
+}
+
+TEST_F(BinTree, TablesIncreaseAndEndAtTwo) {
+  build(2000);
+  for (int j = 2; j <= 2000; j++) {
+    const double *t = bin_tree_split_table(j);
+    EXPECT_EQ(t[0], (double)(j + 1) / (double)(4 * j - 2));
+    for (int k = 1; k < j; k++) ASSERT_LT(t[k - 1], t[k]) << j << " " << k;
+    EXPECT_EQ(t[j - 1], 2.0);
+    if (j >= 3) {
+      EXPECT_LT(t[j - 2], 0.775) << j;
+    }
+  }
+  EXPECT_NEAR(1.0 - bin_tree_split_table(1000)[998], 0.2255, 5e-4);
+}
+
+TEST_F(BinTree, FailedBuildKeepsTheTablesHeld) {
+  build(4);
+  EXPECT_EQ(init_bin_tree_gen(2147483647), 0);
+  ASSERT_NE(bin_tree_split_table(4), nullptr);
+  EXPECT_EQ(bin_tree_split_table(4)[0], 5.0 / 14.0);
+}
+
+TEST_F(BinTree, DeinitIsHarmlessWithoutTables) {
+  deinit_bin_tree_gen();
+  deinit_bin_tree_gen();
+  EXPECT_EQ(bin_tree_split_table(2), nullptr);
+  build(3);
+  deinit_bin_tree_gen();
+  deinit_bin_tree_gen();
+  EXPECT_EQ(bin_tree_split_table(3), nullptr);
+}
+
+// Size 2 splits at r = 16384: either way the shape has height 2 and IPL 1.
+TEST_F(BinTree, TwoNodesAlwaysGiveHeightTwoAndIplOne) {
+  build(2);
+  for (int r : {0, 16383, 16384, 32767}) {
+    EXPECT_EQ(sample(2, {r}), std::make_pair(2, 1)) << r;
+    EXPECT_EQ(scripted_draws(), 1);
+  }
+}
+
+// Root of three nodes: split 0 up to r = 13106, 1 up to 21111, 2 above.
+// Split 1 is the balanced shape, which draws only the root's value.
+TEST_F(BinTree, ThreeNodeThresholds) {
+  build(3);
+  const struct { int r; int height, ipl; long draws; } cases[] = {
+      {0, 3, 3, 2},     {13106, 3, 3, 2}, {13107, 2, 2, 1},
+      {21111, 2, 2, 1}, {21112, 3, 3, 2}, {32767, 3, 3, 2},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(sample(3, {c.r}), std::make_pair(c.height, c.ipl)) << c.r;
+    EXPECT_EQ(scripted_draws(), c.draws) << c.r;
+  }
+}
+
+TEST_F(BinTree, ZeroAndOneNodeNeedNoTableNorDraws) {
+  EXPECT_EQ(sample(0, {}), std::make_pair(0, 0));
+  EXPECT_EQ(scripted_draws(), 0);
+  EXPECT_EQ(sample(1, {}), std::make_pair(1, 0));
+  EXPECT_EQ(scripted_draws(), 0);
+}
+
+// r = 0 always empties the left subtree and r = 32767 (u = 1.0) fills it:
+// either way every shape is a path.
+TEST_F(BinTree, ExtremeValuesGivePaths) {
+  build(50);
+  for (int n : {2, 7, 50}) {
+    EXPECT_EQ(sample(n, {}, 0), std::make_pair(n, n * (n - 1) / 2));
+    EXPECT_EQ(sample(n, {}, 32767), std::make_pair(n, n * (n - 1) / 2));
+    EXPECT_EQ(scripted_draws(), n - 1);
+  }
+}
+
+// A uniform real equal to entry 0 selects the empty left subtree: with every
+// later value 0 the shape is then a path of n nodes; the next split would
+// give a shorter one.
+TEST_F(BinTree, ExactEqualityWithEntryZeroSelectsIt) {
+  build(2341);
+  const struct { int size, r; } cases[] = {{11, 9362},  {47, 8456},  {109, 8305},
+                                           {227, 8246}, {529, 8215}, {2341, 8197}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(bin_tree_split_table(c.size)[0], c.r / 32767.0) << c.size;
+    EXPECT_EQ(sample(c.size, {c.r}, 0).first, c.size) << c.size;
+    EXPECT_LT(sample(c.size, {c.r + 1}, 0).first, c.size) << c.size;
+  }
+}
+
+// A subtree below the root of the same size splits the same way.
+TEST_F(BinTree, ExactEqualityBelowTheRoot) {
+  build(12);
+  // Root of 12 with r = 0: empty left subtree, right subtree of 11 nodes.
+  EXPECT_EQ(sample(12, {0, 9362}, 0).first, 12);
+}
+
+TEST_F(BinTree, SplitSearchFindsTheSmallestEntryNotBelowU) {
+  build(300);
+  for (int size = 2; size <= 300; size++) {
+    const double *t = bin_tree_split_table(size);
+    for (int r = 0; r < 32768; r++) {
+      const double u = r / 32767.0;
+      int k = 0;
+      while (u > t[k]) k++;
+      ASSERT_EQ(bin_tree_split(size, u), k) << size << " " << r;
+    }
+  }
+  EXPECT_EQ(bin_tree_split(301, 0.5), -1);
+}
+
+TEST_F(BinTree, SameSeedSameShapes) {
+  build(300);
+  std::vector<std::pair<int, int>> first, second;
+  for (auto *run : {&first, &second}) {
+    srand(42);
+    for (int i = 0; i < 100; i++) {
+      int h, ipl;
+      random_tree_params(300, &h, &ipl);
+      ASSERT_GE(h, 1);
+      ASSERT_LE(h, 300);
+      ASSERT_LE(ipl, 300 * 299 / 2);
+      run->push_back({h, ipl});
+    }
+  }
+  EXPECT_EQ(first, second);
+}
+
+TEST_F(BinTree, CallsOutsideTheTableDrawNothing) {
+  build(5);
+  EXPECT_EQ(sample(6, {}), std::make_pair(-1, -1));
+  EXPECT_EQ(sample(-3, {}), std::make_pair(-1, -1));
+  EXPECT_EQ(scripted_draws(), 0);
+}
+
+}  // namespace

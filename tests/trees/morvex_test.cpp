@@ -1,0 +1,163 @@
+// morvex command line and averages mode: golden cases compared byte for
+// byte, and seeded runs recomputed through the modules in this process.
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bin-tree.h"
+#include "run_program.h"
+#include "vestrel.h"
+
+namespace {
+
+const std::string kMorvex = MORVEX_PATH;
+const std::string kUsageKind = "Uso: morvex {bp} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
+const std::string kUsageDash = "Uso: morvex {b]} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
+const std::string kBinTreeError = "Erro ao inicializar m\xf3" "dulo bin-tree\n";
+const std::string kVestrelError = "Erro ao inicializar m\xf3" "dulo vestrel\n";
+
+std::string averages(double height, double ipl, double epl) {
+  char text[512];
+  snprintf(text, sizeof text,
+           "Altura m\xe9" "dia: %f\nIPL m\xe9" "dio: %f\nEPL m\xe9" "dio: %f\n",
+           height, ipl, epl);
+  return text;
+}
+
+// The C library's text for the quotient 0.0 / 0: computed at run time, as
+// the program computes it (a folded constant may carry another sign).
+std::string nan_averages(int nodes) {
+  volatile double zero = 0.0;
+  const double quotient = zero / zero;
+  return averages(quotient, quotient, quotient + 2.0 * nodes);
+}
+
+TEST(MorvexGolden, UsageAndErrors) {
+  const golden_case cases[] = {
+      {"no argument", {}, "", "", kUsageKind, 1},
+      {"unknown kind", {"x"}, "", "", kUsageKind, 1},
+      {"empty kind", {""}, "", "", kUsageKind, 1},
+      {"an option before the kind", {"-N10", "b"}, "", "", kUsageKind, 1},
+      {"a bare word after the kind", {"b", "20"}, "", "", kUsageDash, 1},
+      {"a value in its own argument", {"b", "-N", "20"}, "", "", kUsageDash, 1},
+      {"an unknown letter with a value", {"b", "-x5"}, "", "", kUsageKind, 1},
+      {"letters are case-sensitive", {"p", "-n5", "-R5"}, "", "", kUsageKind, 1},
+      {"the first bad argument stops the reading", {"b", "-x5", "7"}, "", "", kUsageKind, 1},
+      {"a number past the int range", {"p", "-N2147483648"}, "", "", kUsageKind, 1},
+      {"a number below the int range", {"p", "-r-2147483649"}, "", "", kUsageKind, 1},
+      {"a node label of 20 characters", {"p", "-n12345678901234567890"}, "", "", kUsageKind, 1},
+      {"a level separation of 14 characters", {"p", "-l12345678901234"}, "", "", kUsageKind, 1},
+      {"a tree separation of 14 characters", {"b", "-t12345678901234"}, "", "", kUsageKind, 1},
+      {"kind b refuses one node", {"b", "-N1"}, "", "", kBinTreeError, 1},
+      {"kind b refuses a negative size", {"b", "-N-4"}, "", "", kBinTreeError, 1},
+      {"kind b: tables that cannot be had", {"b", "-N2147483647"}, "", "", kBinTreeError, 1},
+      {"kind p refuses zero nodes", {"p", "-N0"}, "", "", kVestrelError, 1},
+      {"kind p refuses a negative size", {"p", "-N-3"}, "", "", kVestrelError, 1},
+      {"kind p: a pool that cannot be had", {"p", "-N2147483647"}, "", "", kVestrelError, 1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+}
+
+TEST(MorvexGolden, Averages) {
+  const golden_case cases[] = {
+      {"both shapes of two nodes have height 2 and IPL 1", {"b", "-N2", "-r4"}, "",
+       averages(2, 1, 5), "", 0},
+      {"a tree of one key", {"p", "-N1"}, "", averages(1, 0, 2), "", 0},
+      {"one key, one tree", {"p", "-N1", "-r1", "-s9"}, "", averages(1, 0, 2), "", 0},
+      {"two keys: every tree has height 2", {"p", "-N2", "-r33"}, "", averages(2, 1, 5), "", 0},
+      {"no trees: 0.0 / 0", {"b", "-r0"}, "", nan_averages(100), "", 0},
+      {"no trees, kind p", {"p", "-r0", "-N7"}, "", nan_averages(7), "", 0},
+      {"a negative count gives negative zeros", {"p", "-r-3", "-N5"}, "",
+       averages(-0.0, -0.0, 10), "", 0},
+      {"the largest valid sizes' EPL does not overflow", {"p", "-N1", "-r0"}, "",
+       nan_averages(1), "", 0},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+}
+
+// Two argument lists that must give the same bytes.
+TEST(MorvexGolden, EquivalentCommandLines) {
+  const struct {
+    const char *what;
+    std::vector<std::string> a, b;
+  } cases[] = {
+      {"only the first character of the kind counts", {"pq", "-s3"}, {"p", "-s3"}},
+      {"bst is kind b", {"bst", "-s3", "-N30"}, {"b", "-s3", "-N30"}},
+      {"a letter without a value is ignored", {"b", "-x", "-N", "-s4"}, {"b", "-s4"}},
+      {"a lone dash is ignored", {"p", "-", "-s4"}, {"p", "-s4"}},
+      {"text without a number keeps N", {"p", "-Nabc", "-s5"}, {"p", "-s5"}},
+      {"a number ends at the first non-digit", {"p", "-N12abc", "-s5"}, {"p", "-N12", "-s5"}},
+      {"white space and a plus sign before a number", {"p", "-N +12", "-s 5"},
+       {"p", "-N12", "-s5"}},
+      {"a later option overrides an earlier one", {"b", "-N5", "-N40", "-r9", "-s2"},
+       {"b", "-N40", "-r9", "-s2"}},
+      {"drawing settings change nothing outside the drawing",
+       {"p", "-c", "-l1cm", "-t2cm", "-n%d", "-s8"}, {"p", "-s8"}},
+      {"drawing settings change nothing for kind b",
+       {"b", "-c", "-lx", "-t3mm", "-nabcdefghijklmnopqrs", "-s8"}, {"b", "-s8"}},
+      {"labels of exactly the array's capacity are taken", {"p", "-l1234567890123", "-s1"},
+       {"p", "-s1"}},
+      {"a word value of white space only keeps the setting", {"p", "-n  ", "-s1"},
+       {"p", "-s1"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result a = run_program(kMorvex, c.a), b = run_program(kMorvex, c.b);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(b.status, 0);
+  }
+}
+
+TEST(MorvexGolden, SameSeedSameOutput) {
+  for (const char *kind : {"b", "p"}) {
+    const run_result a = run_program(kMorvex, {kind, "-s77", "-N60", "-r50"});
+    const run_result b = run_program(kMorvex, {kind, "-s77", "-N60", "-r50"});
+    EXPECT_EQ(a.out, b.out) << kind;
+    EXPECT_EQ(a.status, 0);
+  }
+}
+
+// The means of a seeded run, recomputed here from the modules with the same
+// seed: the driver seeds once and adds up exactly what the modules report.
+TEST(MorvexAverages, MatchTheModulesForTheSameSeed) {
+  const struct { char kind; int nodes, trees, seed; } cases[] = {
+      {'b', 100, 1000, 1}, {'b', 37, 250, 20261218}, {'b', 2, 10, -1},
+      {'p', 100, 1000, 1}, {'p', 50, 200, 31337},    {'p', 1000, 20, -77},
+  };
+  for (const auto &c : cases) {
+    srand((unsigned)c.seed);
+    double heights = 0, ipls = 0;
+    bst_record *t = c.kind == 'p' ? init_bst(c.nodes) : nullptr;
+    if (c.kind == 'b') {
+      ASSERT_EQ(init_bin_tree_gen(c.nodes), 1);
+    }
+    for (int i = 0; i < c.trees; i++) {
+      int h, ipl;
+      if (c.kind == 'b') {
+        random_tree_params(c.nodes, &h, &ipl);
+      } else {
+        gen_random_bst(t);
+        h = get_bst_height(t);
+        ipl = get_bst_ipl(t);
+      }
+      heights += h;
+      ipls += ipl;
+    }
+    if (t) destroy_bst(t);
+    deinit_bin_tree_gen();
+    const std::string expected =
+        averages(heights / c.trees, ipls / c.trees, ipls / c.trees + 2.0 * c.nodes);
+    const run_result r = run_program(
+        kMorvex, {std::string(1, c.kind), "-N" + std::to_string(c.nodes),
+                  "-r" + std::to_string(c.trees), "-s" + std::to_string(c.seed)});
+    EXPECT_EQ(r.out, expected) << c.kind << " seed " << c.seed;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+/* bin-tree: split tables, split search and the measuring sampler.
+ *
+ * A shape exists only as the order of the recursive calls: a subtree of
+ * `size` >= 2 nodes draws one uniform real, picks the size of its left
+ * subtree from the split table of `size`, and recurses left then right.
+ * All split tables of sizes 2..N live in one block of N(N+1)/2 - 1 doubles,
+ * so a size whose tables cannot be had fails at the one request instead of
+ * while the tables are being filled. */
+#include "bin-tree.h"
+
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "random15.h"
+#include "tree-measure.h"
+
+namespace {
+
+double **prob_table = nullptr;  // slot j -> split table of size j, 2 <= j <= N
+double *table_block = nullptr;  // storage of every split table
+int N = 0;                      // size the held tables were built for
+double *sqr = nullptr;          // sqr[m] = sqrt(m); only during a build
+int rtree_height = 0;
+int rtree_ipl = 0;
+
+// 1/(4 sqrt(pi)) to nine decimals: the constant of the asymptotic Catalan form.
+constexpr double kCatalanScale = 0.141047396;
+
+// Doubles in all split tables of sizes 2..n, or 0 when that does not fit a size_t.
+size_t table_doubles(int n) {
+  uint64_t count = (uint64_t)n * ((uint64_t)n + 1) / 2 - 1;
+  uint64_t bytes;
+  if (__builtin_mul_overflow(count, (uint64_t)sizeof(double), &bytes) || bytes > SIZE_MAX)
+    return 0;
+  return (size_t)count;
+}
+
+void fill_split_table(double *t, int j) {
+  t[0] = (double)(j + 1) / (double)(4 * (int64_t)j - 2);
+  const double a = ((double)(j + 1) * kCatalanScale) * sqr[j];
+  for (int k = 1; k <= j - 2; k++) {
+    const double p = (double)((int64_t)(k + 1) * (j - k));
+    t[k] = t[k - 1] + a / ((p * sqr[k]) * sqr[j - 1 - k]);
+  }
+  t[j - 1] = 2.0;  // above every uniform real, so every search ends here at the latest
+}
+
+void release(double **slots, double *block) {
+  free(block);
+  free(slots);
+}
+
+// u in [0, 1], both ends reachable.
+double uniform_real() { return (double)random15() / 32767.0; }
+
+// The smallest k with u <= t[k]; t strictly increasing with t[size-1] = 2.0.
+int split_search(const double *t, int size, double u) {
+  int lo = 0, hi = size - 1, mid = (lo + hi) / 2;
+  for (;;) {
+    if (t[mid] == u) return mid;
+    if (t[mid] > u)
+      hi = mid - 1;
+    else
+      lo = mid + 1;
+    if (lo >= hi) return t[lo] < u ? lo + 1 : lo;
+    mid = (lo + hi) / 2;
+  }
+}
+
+void reach_depth(int depth) {
+  if (depth + 1 > rtree_height) rtree_height = depth + 1;
+}
+
+void random_tree_paramsR(int size, int depth) {
+  if (size == 0) return;
+  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+  if (size == 1) {
+    reach_depth(depth);
+    return;
+  }
+  const int k = split_search(prob_table[size], size, uniform_real());
+  random_tree_paramsR(k, depth + 1);
+  random_tree_paramsR(size - 1 - k, depth + 1);
+}
+
+bool can_sample(int n) { return n == 0 || n == 1 || (n >= 2 && n <= N); }
+
+}  // namespace
+
+extern "C" int init_bin_tree_gen(int n) {
+  if (n <= 1) return 0;
+  const size_t doubles = table_doubles(n);
+  if (doubles == 0) return 0;
+
+  sqr = (double *)malloc(((size_t)n + 1) * sizeof(double));
+  double **slots = (double **)calloc((size_t)n + 1, sizeof(double *));
+  double *block = (double *)malloc(doubles * sizeof(double));
+  if (sqr == nullptr || slots == nullptr || block == nullptr) {
+    free(sqr);
+    sqr = nullptr;
+    release(slots, block);
+    return 0;
+  }
+
+  double *next = block;
+  for (int j = 2; j <= n; j++) {
+    slots[j] = next;
+    next += j;
+  }
+  sqr[1] = 1.0;
+  for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
+  for (int j = 2; j <= n; j++) fill_split_table(slots[j], j);
+  free(sqr);
+  sqr = nullptr;
+
+  release(prob_table, table_block);  // a table still held gives way to the new one
+  prob_table = slots;
+  table_block = block;
+  N = n;
+  return 1;
+}
+
+extern "C" void deinit_bin_tree_gen(void) {
+  release(prob_table, table_block);
+  prob_table = nullptr;
+  table_block = nullptr;
+  N = 0;
+}
+
+extern "C" void random_tree_params(int n, int *height, int *ipl) {
+  if (!can_sample(n)) {
+    *height = -1;
+    *ipl = -1;
+    return;
+  }
+  rtree_height = 0;
+  rtree_ipl = 0;
+  random_tree_paramsR(n, 0);
+  *height = rtree_height;
+  *ipl = rtree_ipl;
+}
+
+extern "C" const double *bin_tree_split_table(int size) {
+  if (size < 2 || size > N) return nullptr;
+  return prob_table[size];
+}
+
+extern "C" int bin_tree_split(int size, double u) {
+  if (size < 2 || size > N) return -1;
+  return split_search(prob_table[size], size, u);
+}

@@ -1,0 +1,236 @@
+/* vestrel: the record and its pool, the random permutation and insertion.
+ *
+ * Insertion walks down in a loop rather than by recursion, so a path of a
+ * million nodes costs no stack; links, measures and the order in which pool
+ * nodes are handed out are those of inserting from the root one key at a
+ * time.  The object file refers only to the C library (malloc, calloc, free,
+ * rand, sprintf, fprintf): no C++ runtime. */
+#include "vestrel-record.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "random15.h"
+#include "tree-measure.h"
+
+extern "C" {
+bst_record *ins_bst = nullptr;
+int ins_num = 0;
+}
+
+namespace {
+
+void reset(bst_record *t) {
+  t->root = nullptr;
+  t->ipl = 0;
+  t->height = 0;
+  t->next_free = 0;
+}
+
+bst_node *take_node(bst_record *t, int depth) {
+  bst_node *fresh = &t->pool[t->next_free++];
+  fresh->key = ins_num;
+  fresh->left = nullptr;
+  fresh->right = nullptr;
+  if (t->height <= depth) t->height = depth + 1;
+  t->ipl = add_depth_saturating(t->ipl, depth);
+  return fresh;
+}
+
+/* Inserts ins_num into the subtree rooted at `node`, which stands at depth
+ * `depth`, taking the new node from ins_bst's pool; returns the subtree's root. */
+bst_node *insertR(bst_node *node, int depth) {
+  if (node == nullptr) return take_node(ins_bst, depth);
+  bst_node *parent = node;
+  for (;;) {
+    depth++;
+    bst_node **link = ins_num < parent->key ? &parent->left : &parent->right;
+    if (*link == nullptr) {
+      *link = take_node(ins_bst, depth);
+      return node;
+    }
+    parent = *link;
+  }
+}
+
+void insert_key(bst_record *t, int key) {
+  ins_bst = t;
+  ins_num = key;
+  t->root = insertR(t->root, 0);
+}
+
+// floor(n * r / 32768) for r in 0..32767: always below n.
+int scaled_index(int n, int r) { return (int)(((int64_t)n * r) >> 15); }
+
+void shuffle_keys(bst_record *t) {
+  const int n = t->n;
+  for (int i = 0; i < n; i++) t->pool[i].key = i;
+  for (int i = 0; i < n; i++) {
+    const int j = scaled_index(n, random15());
+    const int key = t->pool[i].key;
+    t->pool[i].key = t->pool[j].key;
+    t->pool[j].key = key;
+  }
+}
+
+}  // namespace
+
+extern "C" bst_record *init_bst(int n) {
+  if (n <= 0) return nullptr;
+  bst_record *t = (bst_record *)malloc(sizeof *t);
+  if (t == nullptr) return nullptr;
+  t->root = nullptr;
+  t->n = n;
+  t->ipl = 0;
+  t->height = 0;
+  t->pool = (bst_node *)calloc((size_t)n, sizeof(bst_node));
+  if (t->pool == nullptr) {
+    free(t);
+    return nullptr;
+  }
+  t->next_free = 0;
+  return t;
+}
+
+extern "C" void gen_random_bst(bst_record *t) {
+  reset(t);
+  shuffle_keys(t);
+  // The i-th key already sits in pool[i], the node the i-th insertion takes.
+  for (int i = 0; i < t->n; i++) insert_key(t, t->pool[i].key);
+}
+
+extern "C" void insert_array(bst_record *t, int count, const int *keys) {
+  reset(t);
+  const int inserted = count < t->n ? count : t->n;
+  for (int i = 0; i < inserted; i++) insert_key(t, keys[i]);
+}
+
+extern "C" int get_bst_height(bst_record *t) { return t->height; }
+
+extern "C" int get_bst_ipl(bst_record *t) { return t->ipl; }
+
+extern "C" void destroy_bst(bst_record *t) {
+  free(t->pool);
+  free(t);
+}
+
+/* Drawing.  The walk keeps its pending work on an explicit stack sized by the
+ * tree's height, so a path of a million nodes draws without deep recursion. */
+
+namespace {
+
+FILE *dtree_output = nullptr;
+int dtree_control_seq = 0;
+const char *dtree_node_type = nullptr;
+
+constexpr int kLabelCapacity = 255;  // a label of at most 254 characters and its NUL
+constexpr int kMaxFieldValue = kLabelCapacity - 1;
+
+enum class key_conversion { none, signed_int, unsigned_int };
+
+// Reads a decimal field at *p; false when it exceeds what a label can hold.
+bool read_field(const char **p) {
+  int value = 0;
+  for (; **p >= '0' && **p <= '9'; (*p)++) {
+    value = value * 10 + (**p - '0');
+    if (value > kMaxFieldValue) return false;
+  }
+  return true;
+}
+
+bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+
+/* The one int conversion of a label format, or none when the format is not
+ * one the formatter may be given safely with a single int argument. */
+key_conversion label_conversion(const char *format) {
+  key_conversion found = key_conversion::none;
+  for (const char *p = format; *p != '\0'; p++) {
+    if (*p != '%') continue;
+    if (p[1] == '%') {
+      p++;
+      continue;
+    }
+    if (found != key_conversion::none) return key_conversion::none;  // a second one
+    p++;
+    while (is_flag(*p)) p++;
+    if (!read_field(&p)) return key_conversion::none;
+    if (*p == '.') {
+      p++;
+      if (!read_field(&p)) return key_conversion::none;
+    }
+    switch (*p) {
+      case 'd': case 'i': found = key_conversion::signed_int; break;
+      case 'o': case 'u': case 'x': case 'X': found = key_conversion::unsigned_int; break;
+      default: return key_conversion::none;
+    }
+  }
+  return found;
+}
+
+key_conversion dtree_conversion = key_conversion::none;
+
+const char *node_label(const bst_node *node, char *storage) {
+  switch (dtree_conversion) {
+    case key_conversion::none: return dtree_node_type;
+    case key_conversion::signed_int:
+      snprintf(storage, kLabelCapacity, dtree_node_type, node->key);
+      return storage;
+    case key_conversion::unsigned_int:
+      snprintf(storage, kLabelCapacity, dtree_node_type, (unsigned)node->key);
+      return storage;
+  }
+  return dtree_node_type;
+}
+
+struct draw_step {
+  const bst_node *node;
+  bool closing;  // write the "}\n" of an inner node whose children are done
+};
+
+// Draws one subtree; `stack` holds room for 2 * (its height) + 1 steps.
+void draw_bstR(const bst_node *subtree, draw_step *stack) {
+  static char buffer[kLabelCapacity];
+  int top = 0;
+  stack[top++] = {subtree, false};
+  while (top > 0) {
+    const draw_step step = stack[--top];
+    const bst_node *node = step.node;
+    if (step.closing) {
+      fprintf(dtree_output, "}\n");
+    } else if (node == nullptr) {
+      fprintf(dtree_output, "\\Tn ");
+    } else if (node->left == nullptr && node->right == nullptr) {
+      fprintf(dtree_output, "%s ", node_label(node, buffer));
+    } else {
+      fprintf(dtree_output, "\\pstree{%s}{\n", node_label(node, buffer));
+      stack[top++] = {node, true};
+      stack[top++] = {node->right, false};
+      stack[top++] = {node->left, false};
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" void draw_bst(bst_record *t, int control_seq, const char *node_type,
+                         const char *levelsep, const char *treesep, FILE *output) {
+  if (t->root == nullptr) {
+    fprintf(output, "\\Tn\n");
+    return;
+  }
+  dtree_output = output;
+  dtree_control_seq = control_seq;
+  dtree_node_type = node_type;
+  dtree_conversion = control_seq ? label_conversion(node_type) : key_conversion::none;
+
+  draw_step *stack = (draw_step *)malloc((2 * (size_t)t->height + 1) * sizeof(draw_step));
+  if (stack == nullptr) return;
+  char root_label[kLabelCapacity];
+  fprintf(output, "\\pstree[levelsep=%s, treesep=%s]{%s}{\n", levelsep, treesep,
+          node_label(t->root, root_label));
+  draw_bstR(t->root->left, stack);
+  draw_bstR(t->root->right, stack);
+  fprintf(output, "}\n");
+  free(stack);
+}
