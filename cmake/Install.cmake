@@ -1,0 +1,1 @@
+# Installation rules (make install) are added here.
