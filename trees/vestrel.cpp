@@ -1,10 +1,14 @@
 /* vestrel: the record and its pool, the random permutation and insertion.
  *
  * Insertion walks down in a loop rather than by recursion, so a path of a
- * million nodes costs no stack; links, measures and the order in which pool
- * nodes are handed out are those of inserting from the root one key at a
- * time.  The object file refers only to the C library (malloc, calloc, free,
- * rand, sprintf, fprintf): no C++ runtime. */
+ * million nodes costs no stack.  gen_random_bst does not insert key by key:
+ * the tree of distinct keys inserted in a given order is the Cartesian tree
+ * of the keys with the insertion times as priorities, which one pass over the
+ * keys in ascending order builds in linear time.  Either way the links, the
+ * measures and the order in which pool nodes are handed out are those of
+ * inserting from the root one key at a time.  The pool's block carries 8
+ * bytes per node of scratch for that pass, so builds allocate nothing.  The
+ * object file refers only to the C library: no C++ runtime. */
 #include "vestrel-record.h"
 
 #include <stdint.h>
@@ -74,6 +78,50 @@ void shuffle_keys(bst_record *t) {
   }
 }
 
+/* Scratch of a record: two arrays of n ints behind the pool, in its block. */
+int *scratch(bst_record *t) { return (int *)(t->pool + t->n); }
+
+/* Links pool[0..n-1], whose keys are a permutation of 0..n-1 in insertion
+ * order, into the tree one-by-one insertion would give: a key's subtree
+ * holds exactly the later-inserted keys between its nearest earlier-inserted
+ * neighbours.  Walking the keys in ascending order, `spine` keeps the right
+ * spine of the tree of the keys seen so far (insertion indices, increasing
+ * from the root); a new key adopts as its left subtree whatever part of the
+ * spine was inserted after it.  Each node is pushed and popped once. */
+void link_cartesian(bst_record *t) {
+  const int n = t->n;
+  bst_node *pool = t->pool;
+  int *inserted_at = scratch(t);  // inserted_at[key] = insertion index
+  int *spine = inserted_at + n;
+  for (int i = 0; i < n; i++) inserted_at[pool[i].key] = i;
+  int top = 0;
+  for (int key = 0; key < n; key++) {
+    const int index = inserted_at[key];
+    bst_node *adopted = nullptr;
+    while (top > 0 && spine[top - 1] > index) adopted = &pool[spine[--top]];
+    pool[index].left = adopted;
+    pool[index].right = nullptr;
+    if (top > 0) pool[spine[top - 1]].right = &pool[index];
+    spine[top++] = index;
+  }
+  t->root = &pool[0];
+}
+
+/* Height and IPL in insertion order, as insertion counts them: a parent is
+ * always inserted before its children, so its depth is known first. */
+void measure_in_insertion_order(bst_record *t) {
+  bst_node *pool = t->pool;
+  int *depth = scratch(t) + t->n;  // the spine's room, free again
+  depth[0] = 0;
+  for (int i = 0; i < t->n; i++) {
+    const int d = depth[i];
+    if (t->height <= d) t->height = d + 1;
+    t->ipl = add_depth_saturating(t->ipl, d);
+    if (pool[i].left != nullptr) depth[pool[i].left - pool] = d + 1;
+    if (pool[i].right != nullptr) depth[pool[i].right - pool] = d + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" bst_record *init_bst(int n) {
@@ -84,7 +132,8 @@ extern "C" bst_record *init_bst(int n) {
   t->n = n;
   t->ipl = 0;
   t->height = 0;
-  t->pool = (bst_node *)calloc((size_t)n, sizeof(bst_node));
+  // The pool and, behind it, the scratch of gen_random_bst's linking pass.
+  t->pool = (bst_node *)calloc((size_t)n, sizeof(bst_node) + 2 * sizeof(int));
   if (t->pool == nullptr) {
     free(t);
     return nullptr;
@@ -97,7 +146,11 @@ extern "C" void gen_random_bst(bst_record *t) {
   reset(t);
   shuffle_keys(t);
   // The i-th key already sits in pool[i], the node the i-th insertion takes.
-  for (int i = 0; i < t->n; i++) insert_key(t, t->pool[i].key);
+  link_cartesian(t);
+  measure_in_insertion_order(t);
+  t->next_free = t->n;
+  ins_bst = t;
+  ins_num = t->pool[t->n - 1].key;
 }
 
 extern "C" void insert_array(bst_record *t, int count, const int *keys) {

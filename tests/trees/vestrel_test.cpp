@@ -219,6 +219,39 @@ TEST_F(Vestrel, RandomTreesHoldEveryKeyOnceAndTheirMeasures) {
   }
 }
 
+// gen_random_bst links the shuffled keys in one pass; inserting the same keys
+// one by one from the root (insert_array) must give the very same record.
+TEST_F(Vestrel, RandomBuildEqualsOneByOneInsertion) {
+  const struct { int n; unsigned seeds; } cases[] = {
+      {1, 3}, {2, 10}, {3, 30}, {4, 30}, {7, 30}, {64, 30}, {1000, 10}, {100000, 2}};
+  for (const auto &c : cases) {
+    bst_record *linked = make(c.n), *inserted = make(c.n);
+    std::vector<int> keys(c.n);
+    for (unsigned seed = 1; seed <= c.seeds; seed++) {
+      SCOPED_TRACE(testing::Message() << "n " << c.n << " seed " << seed);
+      srand(seed);
+      gen_random_bst(linked);
+      ASSERT_EQ(ins_bst, linked);
+      const int last_key = ins_num;
+      for (int i = 0; i < c.n; i++) keys[i] = linked->pool[i].key;
+      insert_array(inserted, c.n, keys.data());
+      EXPECT_EQ(last_key, ins_num);
+      EXPECT_EQ(get_bst_height(linked), get_bst_height(inserted));
+      EXPECT_EQ(get_bst_ipl(linked), get_bst_ipl(inserted));
+      EXPECT_EQ(linked->next_free, inserted->next_free);
+      EXPECT_EQ(linked->root - linked->pool, inserted->root - inserted->pool);
+      auto index = [](const bst_record *t, const bst_node *node) {
+        return node == nullptr ? -1L : (long)(node - t->pool);
+      };
+      for (int i = 0; i < c.n; i++) {
+        ASSERT_EQ(index(linked, linked->pool[i].left), index(inserted, inserted->pool[i].left)) << i;
+        ASSERT_EQ(index(linked, linked->pool[i].right), index(inserted, inserted->pool[i].right))
+            << i;
+      }
+    }
+  }
+}
+
 TEST_F(Vestrel, EveryBuildStartsFromTheIdentity) {
   bst_record *t = make(50);
   std::vector<int> first, second;
