@@ -1,0 +1,122 @@
+/* filmaro: prints the longest substring that occurs twice in standard input.
+ *
+ * Reads the whole input in large blocks into one buffer grown as needed
+ * (sized at once when the input is a regular file), then runs the suffix-array
+ * search of longest-repeat.h and prints the repeat and a line feed.  A zero
+ * byte ends every suffix, so the repeat never holds one; fewer than two bytes
+ * of input give an empty line.  Memory: about 9 bytes per input byte (17 past
+ * 2^31 - 1 bytes).  Status 0 after the line is written; 1, with one message on
+ * standard error and nothing on standard output, when the input cannot be read
+ * or memory cannot be had. */
+#include <errno.h>
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "longest-repeat.h"
+
+namespace {
+
+const size_t kFirstBlock = (size_t)1 << 20;
+
+struct input_text {
+  unsigned char *bytes = nullptr;
+  size_t length = 0;
+  size_t capacity = 0;
+};
+
+int fail(const char *message) {
+  fputs(message, stderr);
+  return 1;
+}
+
+// The size of standard input when it is a regular file, read from its
+// current offset; 0 when unknown.  Only a hint: the file may still change.
+size_t expected_input_size() {
+  struct stat st;
+  if (fstat(fileno(stdin), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+  const long offset = ftell(stdin);
+  if (offset < 0 || offset >= st.st_size) return 0;
+  return (size_t)(st.st_size - offset);
+}
+
+bool reserve(input_text *in, size_t capacity) {
+  void *grown = realloc(in->bytes, capacity);
+  if (grown == nullptr) return false;
+  in->bytes = (unsigned char *)grown;
+  in->capacity = capacity;
+  return true;
+}
+
+// Grows by half again: the buffer never holds more than 1.5 times the input
+// while reading, and is trimmed to the input afterwards.
+bool make_room(input_text *in) {
+  const size_t extra = in->capacity / 2 > kFirstBlock ? in->capacity / 2 : kFirstBlock;
+  if (in->capacity > SIZE_MAX - extra) return false;
+  return reserve(in, in->capacity + extra);
+}
+
+enum read_outcome { READ_DONE, READ_NO_MEMORY, READ_ERROR };
+
+read_outcome read_all(input_text *in) {
+  const size_t hint = expected_input_size();
+  // One byte past the hint lets the end of input show without a regrowth.
+  if (!reserve(in, hint > 0 && hint < SIZE_MAX ? hint + 1 : kFirstBlock))
+    return READ_NO_MEMORY;
+  for (;;) {
+    if (in->length == in->capacity && !make_room(in)) return READ_NO_MEMORY;
+    const size_t got = fread(in->bytes + in->length, 1, in->capacity - in->length, stdin);
+    in->length += got;
+    if (got == 0 || in->length < in->capacity) {
+      if (ferror(stdin)) return READ_ERROR;
+      if (feof(stdin)) break;
+    }
+  }
+  // Trimming gives back what growth left over; failing to trim costs only
+  // that slack.
+  if (in->length > 0 && in->length < in->capacity) reserve(in, in->length);
+  return READ_DONE;
+}
+
+// The repeat may be longer than printf's int precision can say.
+void print_repeat(const unsigned char *bytes, size_t length) {
+  if (length <= (size_t)INT_MAX) {
+    printf("%.*s\n", (int)length, (const char *)bytes);
+    return;
+  }
+  fwrite(bytes, 1, length, stdout);
+  putchar('\n');
+}
+
+}  // namespace
+
+int main() {
+  input_text in;
+  switch (read_all(&in)) {
+    case READ_NO_MEMORY:
+      return fail("filmaro: not enough memory to hold the input\n");
+    case READ_ERROR: {
+      const int error = errno;
+      fprintf(stderr, "filmaro: cannot read standard input: %s\n", strerror(error));
+      return 1;
+    }
+    case READ_DONE:
+      break;
+  }
+
+  size_t start = 0, length = 0;
+  const int found = find_longest_repeat(in.bytes, in.length, &start, &length);
+  if (found == LONGEST_REPEAT_NO_MEMORY)
+    return fail("filmaro: not enough memory to index the input\n");
+  if (found != LONGEST_REPEAT_OK)
+    return fail("filmaro: the input is too long to index\n");
+
+  print_repeat(in.bytes + start, length);
+  free(in.bytes);
+  if (fflush(stdout) != 0 || ferror(stdout))
+    return fail("filmaro: cannot write standard output\n");
+  return 0;
+}

@@ -1,0 +1,156 @@
+/* Longest repeated substring: suffix array, permuted common prefixes, one
+ * pass to break ties.
+ *
+ * The suffixes are sorted whole by libdivsufsort, zero bytes and all, while
+ * the repeat must stop at a zero byte, as if every suffix ended at its first
+ * zero.  Both orders give the same answer: for a zero-free string w, the
+ * suffixes that begin with w are contiguous in the full order, so the longest
+ * zero-free prefix shared by any two suffixes is shared by two neighbours, and
+ * the groups of suffixes beginning with distinct w of one length follow each
+ * other in the order of the w.  Hence the first neighbour pair in suffix order
+ * whose common prefix, cut at its first zero byte, is the longest gives the
+ * smallest of the longest repeats.
+ *
+ * Common prefixes come in text order (the permuted array, PLCP): with phi[i]
+ * the suffix sorted just before suffix i, PLCP[i + 1] >= PLCP[i] - 1 holds for
+ * the cut prefixes too, so all of them cost at most 2n byte comparisons.
+ * Memory: the suffix array and one more index array, phi, overwritten by
+ * PLCP in place; about 8n bytes beyond the caller's text with 32-bit
+ * indices. */
+#include "longest-repeat.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <limits>
+
+#include <divsufsort.h>
+#include <divsufsort64.h>
+
+namespace {
+
+template <typename Index>
+struct suffix_sorter;
+
+template <>
+struct suffix_sorter<saidx_t> {
+  static saint_t sort(const unsigned char *text, saidx_t *sa, saidx_t n) {
+    return divsufsort(text, sa, n);
+  }
+};
+
+template <>
+struct suffix_sorter<saidx64_t> {
+  static saint_t sort(const unsigned char *text, saidx64_t *sa, saidx64_t n) {
+    return divsufsort64(text, sa, n);
+  }
+};
+
+// Turns phi (phi[i] = the suffix sorted before i, -1 for the first) into the
+// cut common prefixes, in place, and returns the longest.  *first_at is a
+// position holding it and *unique whether it is the only one.
+template <typename Index>
+size_t permuted_common_prefixes(const unsigned char *text, size_t n, Index *phi,
+                                size_t *first_at, bool *unique) {
+  size_t longest = 0, at = 0, holders = 0;
+  size_t h = 0;  // a lower bound of the prefix at i, from the one at i - 1
+  for (size_t i = 0; i < n; i++) {
+    const Index before = phi[i];
+    if (before < 0) {
+      phi[i] = 0;
+      h = 0;
+      continue;
+    }
+    const size_t j = (size_t)before;
+    const size_t farther = i > j ? i : j;
+    h += comlen(text + i + h, text + j + h, n - farther - h);
+    phi[i] = (Index)h;
+    if (h > longest) {
+      longest = h;
+      at = i;
+      holders = 1;
+    } else if (h == longest) {
+      holders++;
+    }
+    if (h > 0) h--;
+  }
+  *first_at = at;
+  *unique = holders == 1;
+  return longest;
+}
+
+template <typename Index>
+int search(const unsigned char *text, size_t n, size_t *start, size_t *length) {
+  if (n < 2) {
+    if (n > 0 && text == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+    *start = 0;
+    *length = 0;
+    return LONGEST_REPEAT_OK;
+  }
+  if (text == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n > (size_t)std::numeric_limits<Index>::max()) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n > SIZE_MAX / sizeof(Index)) return LONGEST_REPEAT_NO_MEMORY;
+
+  Index *sa = (Index *)malloc(n * sizeof(Index));
+  Index *prefix = (Index *)malloc(n * sizeof(Index));
+  if (sa == nullptr || prefix == nullptr) {
+    free(sa);
+    free(prefix);
+    return LONGEST_REPEAT_NO_MEMORY;
+  }
+  const saint_t sorted = suffix_sorter<Index>::sort(text, sa, (Index)n);
+  if (sorted != 0) {
+    free(sa);
+    free(prefix);
+    // divsufsort: -1 for arguments it refuses, -2 when its buckets cannot be had.
+    return sorted == -2 ? LONGEST_REPEAT_NO_MEMORY : LONGEST_REPEAT_BAD_ARGUMENT;
+  }
+
+  prefix[sa[0]] = -1;
+  for (size_t r = 1; r < n; r++) prefix[sa[r]] = sa[r - 1];
+  size_t at = 0;
+  bool unique = false;
+  const size_t longest = permuted_common_prefixes(text, n, prefix, &at, &unique);
+
+  if (longest == 0) {
+    at = 0;
+  } else if (!unique) {
+    // Ties: the first holder in suffix order is the smallest string.
+    for (size_t r = 1; r < n; r++) {
+      if ((size_t)prefix[sa[r]] == longest) {
+        at = (size_t)sa[r];
+        break;
+      }
+    }
+  }
+  free(sa);
+  free(prefix);
+  *start = at;
+  *length = longest;
+  return LONGEST_REPEAT_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+size_t comlen(const unsigned char *p, const unsigned char *q, size_t limit) {
+  size_t i = 0;
+  while (i < limit && p[i] != 0 && p[i] == q[i]) i++;
+  return i;
+}
+
+int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
+                        size_t *length) {
+  if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n <= (size_t)INT32_MAX) return search<saidx_t>(text, n, start, length);
+  return search<saidx64_t>(text, n, start, length);
+}
+
+int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,
+                             size_t *length) {
+  if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  return search<saidx64_t>(text, n, start, length);
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+/* Longest repeated substring of a byte string, through a suffix array.
+ *
+ * A zero byte ends every suffix that holds it, as in a C string, so no repeat
+ * ever holds a zero byte; the two occurrences may overlap.  Among equally
+ * long repeats the answer is the one that sorts first, bytes compared as
+ * unsigned values.  Cost: the suffix array (libdivsufsort, O(n log n) worst
+ * case, near linear in practice) and two linear passes; memory about 9 bytes
+ * per input byte (the caller's text plus two arrays of 32-bit indices), 17
+ * when the text is too long for 32-bit indices.  Pure functions: nothing is
+ * printed, nothing kept between calls, the text is only read.  Compiles as C
+ * and as C++. */
+#ifndef STS_DATA_LONGEST_REPEAT_H
+#define STS_DATA_LONGEST_REPEAT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Return codes of the searches. */
+enum {
+  LONGEST_REPEAT_OK = 0,
+  LONGEST_REPEAT_NO_MEMORY = -1,   /* the index arrays could not be allocated */
+  LONGEST_REPEAT_BAD_ARGUMENT = -2 /* null pointers, or a length the library refuses */
+};
+
+/* Finds the longest substring of text[0..n-1] that occurs at least twice and
+ * holds no zero byte; among equally long ones, the smallest in byte order.
+ *   text    [0..n-1] the bytes, any values; may be null only when n is 0.
+ *           Not written, and need not be zero-terminated.
+ *   start   out: index in text of one occurrence of the answer.
+ *   length  out: its length, 0 when no byte repeats (outside zero bytes)
+ *           and when n < 2; start is then 0.
+ * Returns LONGEST_REPEAT_OK, or a negative code with *start and *length
+ * untouched.  Allocates about 8n bytes for the call and frees them before
+ * returning. */
+int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
+                        size_t *length);
+
+/* The same search done with 64-bit indices whatever n is (16n bytes of
+ * scratch); find_longest_repeat takes this path itself when n exceeds
+ * 2^31 - 1.  Same arguments, same results. */
+int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,
+                             size_t *length);
+
+/* The length of the common prefix of p and q: positions are counted from the
+ * first while the byte of p is not zero and equals the byte of q, and never
+ * beyond limit positions.  Both must be readable for the bytes compared
+ * (at most limit each, and p stops at its first zero byte). */
+size_t comlen(const unsigned char *p, const unsigned char *q, size_t limit);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
