@@ -2,11 +2,12 @@
 #   make            programs in build/bin/, the object module as build/lib/vestrel.o
 #   make test       builds and runs every test
 #   make bench      builds and runs the benchmarks (build-bench/)
+#   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all test bench deps clean
+.PHONY: all test bench deps clean test-sanitize
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -23,6 +24,38 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	cmake --build build-bench --target run_benchmarks
+
+# The sanitizer build.  ASan's and LeakSanitizer's reports go to files rather
+# than standard error, so the byte-exact comparisons of the programs' messages
+# see only their own text; after the run any such report fails the target and
+# is printed.  The one line tolerated is ASan's note that a request beyond its
+# 1 TiB ceiling returned a null pointer (allocator_may_return_null makes malloc
+# fail as the C library's does, which the programs handle).  UBSan (a library
+# of its own under g++) reports on standard error, which fails the comparison.
+# A sanitizer stop exits with 86, never with the programs' own status 1.
+# vestrel.o's symbol check is left to the plain build: instrumentation adds
+# ASan's __odr_asan.* indicator symbols to the object.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZER_LOGS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
+SANITIZER_ENV = \
+  ASAN_OPTIONS=allocator_may_return_null=1:exitcode=86:log_path=$(SANITIZER_LOGS)/report \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DALGOKIT_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@status=0; \
+	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
+	  -E '^vestrel_defines_exactly_its_symbols$$' || status=$$?; \
+	for report in $(SANITIZER_LOGS)/report.*; do \
+	  [ -e "$$report" ] || continue; \
+	  if grep -qv 'WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]* bytes' "$$report"; then \
+	    echo "sanitizer report $$report:"; cat "$$report"; status=1; \
+	  fi; \
+	done; \
+	if [ $$status = 0 ]; then echo "sanitizer suite clean"; fi; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD) build-*
