@@ -1,0 +1,185 @@
+// The longest-repeat search: the classic cases, zero bytes, ties, and both
+// index widths checked against a brute-force answer on many small texts.
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "longest-repeat.h"
+#include "random15.h"
+
+namespace {
+
+typedef int (*search_fn)(const unsigned char *, size_t, size_t *, size_t *);
+
+std::string repeat_of(search_fn search, const std::string &text) {
+  size_t start = 99, length = 99;
+  const int rc = search((const unsigned char *)text.data(), text.size(), &start, &length);
+  EXPECT_EQ(rc, LONGEST_REPEAT_OK);
+  if (rc != LONGEST_REPEAT_OK) return "<failed>";
+  EXPECT_LE(start + length, text.size());
+  if (length == 0) {
+    EXPECT_EQ(start, 0u);
+  }
+  return text.substr(start, length);
+}
+
+// Independent answer: for each length from the longest down, count every
+// zero-free substring; the first length with a repeated one wins, and the map
+// (ordered like memcmp, bytes unsigned) gives the smallest.
+std::string brute_force_repeat(const std::string &text) {
+  for (size_t length = text.size() > 0 ? text.size() - 1 : 0; length > 0; length--) {
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i + length <= text.size(); i++) {
+      const std::string piece = text.substr(i, length);
+      if (piece.find('\0') == std::string::npos) seen[piece]++;
+    }
+    for (const auto &entry : seen)
+      if (entry.second >= 2) return entry.first;
+  }
+  return "";
+}
+
+struct fixed_case {
+  const char *what;
+  std::string text;
+  std::string repeat;
+};
+
+const fixed_case kCases[] = {
+    {"banana", "banana", "ana"},
+    {"banana with a final line feed", "banana\n", "ana"},
+    {"overlapping occurrences", "aaaa", "aaa"},
+    {"a and b both repeat, a sorts first", "bbaa", "a"},
+    {"no byte repeats", "abc", ""},
+    {"empty input", "", ""},
+    {"one byte", "x", ""},
+    {"two equal bytes", "xx", "x"},
+    {"overlap of a longer period", "abababa", "ababa"},
+    {"the repeat stops at a zero byte though the bytes after it repeat too",
+     std::string("abc\0xyzabc\0xyz", 14), "abc"},
+    {"zero bytes alone never repeat", std::string("\0\0\0\0", 4), ""},
+    {"a zero byte between two equal halves", std::string("hello\0hello", 11), "hello"},
+    {"a repeat that holds line feeds", "one\ntwo\n--one\ntwo\n", "one\ntwo\n"},
+    {"a tie: the smaller repeat comes later in the text", "cdcdabab", "ab"},
+    {"a tie decided by a zero-free prefix before a zero byte",
+     std::string("zz\0ab\0zz\0ab", 11), "ab"},
+    {"bytes compare unsigned: 0xff sorts after a",
+     "\xff\xff"
+     "aa",
+     "a"},
+    {"Latin-1 bytes repeat like any other", "\xe9t\xe9\xe9t\xe9", "\xe9t\xe9"},
+    {"a repeat at the very end of the text", "xyzabqab", "ab"},
+};
+
+TEST(LongestRepeat, FixedCasesBothWidths) {
+  for (const fixed_case &c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(repeat_of(find_longest_repeat, c.text), c.repeat);
+    EXPECT_EQ(repeat_of(find_longest_repeat_wide, c.text), c.repeat);
+    EXPECT_EQ(brute_force_repeat(c.text), c.repeat);
+  }
+}
+
+TEST(LongestRepeat, BadArgumentsLeaveTheResultsAlone) {
+  const unsigned char text[] = "aa";
+  size_t start = 7, length = 8;
+  EXPECT_EQ(find_longest_repeat(nullptr, 2, &start, &length),
+            LONGEST_REPEAT_BAD_ARGUMENT);
+  EXPECT_EQ(find_longest_repeat(text, 2, nullptr, &length), LONGEST_REPEAT_BAD_ARGUMENT);
+  EXPECT_EQ(find_longest_repeat_wide(text, 2, &start, nullptr),
+            LONGEST_REPEAT_BAD_ARGUMENT);
+  EXPECT_EQ(start, 7u);
+  EXPECT_EQ(length, 8u);
+  EXPECT_EQ(find_longest_repeat(nullptr, 0, &start, &length), LONGEST_REPEAT_OK);
+  EXPECT_EQ(length, 0u);
+}
+
+TEST(LongestRepeat, ComlenStopsAtZeroMismatchAndLimit) {
+  const unsigned char p[] = "abc\0abc";
+  const unsigned char q[] = "abc\0abd";
+  EXPECT_EQ(comlen(p, q, 8), 3u);          // the zero byte of p ends the count
+  EXPECT_EQ(comlen(p + 4, q + 4, 3), 2u);  // mismatch
+  EXPECT_EQ(comlen(p, p, 2), 2u);          // the limit
+  EXPECT_EQ(comlen(p, q, 0), 0u);
+}
+
+// A random text over `alphabet`, sometimes with a copied block so that long
+// repeats, overlaps and ties appear more often than chance gives them.
+std::string random_text(const std::string &alphabet, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < length; i++) text += alphabet[random15() % alphabet.size()];
+  if (length >= 4 && random15() % 2 == 0) {
+    const size_t from = random15() % length;
+    const size_t to = random15() % length;
+    const size_t span = 1 + random15() % (length - (from > to ? from : to));
+    text.replace(to, span, text.substr(from, span));
+  }
+  return text;
+}
+
+TEST(LongestRepeat, AgreesWithBruteForceOnSmallTexts) {
+  const std::string alphabets[] = {
+      std::string("a\0", 2),
+      std::string("ab\0", 3),
+      "ab",
+      "abc",
+      std::string("ab\n\0\xff", 5),
+      std::string("\0\x01\x80\xfe\xff", 5),
+      "abcdefgh",
+  };
+  srand(20261218);
+  int checked = 0;
+  for (const std::string &alphabet : alphabets) {
+    for (int round = 0; round < 1500; round++) {
+      const std::string text = random_text(alphabet, random15() % 41);
+      const std::string expected = brute_force_repeat(text);
+      const std::string got = repeat_of(find_longest_repeat, text);
+      const std::string wide = repeat_of(find_longest_repeat_wide, text);
+      if (got != expected || wide != expected) {
+        ADD_FAILURE() << "text " << testing::PrintToString(text) << " expected "
+                      << testing::PrintToString(expected) << " got "
+                      << testing::PrintToString(got) << " wide "
+                      << testing::PrintToString(wide);
+        return;
+      }
+      checked++;
+    }
+  }
+  EXPECT_EQ(checked, 7 * 1500);
+}
+
+// Longer structured texts, where the sorting library's own special paths
+// (long runs, periodic blocks) are taken: each is checked against the
+// brute force too.
+TEST(LongestRepeat, AgreesWithBruteForceOnStructuredTexts) {
+  std::vector<std::string> texts;
+  texts.push_back(std::string(300, 'a'));
+  texts.push_back(std::string(150, 'a') + std::string(1, '\0') + std::string(150, 'a'));
+  std::string fib_a = "a", fib_b = "ab";
+  while (fib_b.size() < 400) {
+    const std::string next = fib_b + fib_a;
+    fib_a = fib_b;
+    fib_b = next;
+  }
+  texts.push_back(fib_b);
+  std::string periodic;
+  for (int i = 0; i < 40; i++) periodic += std::string("abcab\0c", 7);
+  texts.push_back(periodic);
+  srand(7);
+  for (int i = 0; i < 20; i++) {
+    const std::string block = random_text(std::string("ab\0", 3), 60);
+    texts.push_back(block + random_text("abc", 30) + block + block.substr(0, 30));
+  }
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const std::string expected = brute_force_repeat(text);
+    EXPECT_EQ(repeat_of(find_longest_repeat, text), expected);
+    EXPECT_EQ(repeat_of(find_longest_repeat_wide, text), expected);
+  }
+}
+
+}  // namespace
