@@ -2,12 +2,14 @@
 #   make            programs in build/bin/, the object module as build/lib/vestrel.o
 #   make test       builds and runs every test
 #   make bench      builds and runs the benchmarks (build-bench/)
+#   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all test bench deps clean test-sanitize
+.PHONY: all test bench deps clean install test-sanitize
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -56,6 +58,9 @@ test-sanitize: deps
 	done; \
 	if [ $$status = 0 ]; then echo "sanitizer suite clean"; fi; \
 	exit $$status
+
+install: all
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) build-*
