@@ -150,3 +150,69 @@ extern "C" int bin_tree_split(int size, double u) {
   if (size < 2 || size > N) return -1;
   return split_search(prob_table[size], size, u);
 }
+
+/* Drawing.  The shape is written while it is drawn, in the order of the
+ * recursion, so nothing is stored; the measures are those of the sampler. */
+
+namespace {
+
+FILE *dtree_output = nullptr;
+const char *dtree_nodetype = nullptr;  // borrowed from the caller for one drawing
+
+/* The first index with u < t[i], strictly: an entry equal to u is passed
+ * over, where split_search would stop at it.  Ends at size - 1 at the latest
+ * since t[size-1] = 2.0 exceeds every uniform real. */
+int root_scan(const double *t, double u) {
+  int i = 0;
+  while (!(u < t[i])) i++;
+  return i;
+}
+
+void draw_random_treeR(int size, int depth) {
+  if (size == 0) {
+    fputs("\\Tn ", dtree_output);
+    return;
+  }
+  if (size == 1) {
+    reach_depth(depth);
+    fprintf(dtree_output, "%s ", dtree_nodetype);
+    rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+    return;
+  }
+  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+  fprintf(dtree_output, "\\pstree{%s}{\n", dtree_nodetype);
+  const int k = split_search(prob_table[size], size, uniform_real());
+  draw_random_treeR(k, depth + 1);
+  draw_random_treeR(size - 1 - k, depth + 1);
+  fputs("\n}", dtree_output);
+}
+
+}  // namespace
+
+extern "C" void draw_random_tree(int n, int *height, int *ipl, const char *levelsep,
+                                 const char *treesep, const char *nodetype,
+                                 FILE *output) {
+  if (!can_sample(n)) {
+    *height = -1;
+    *ipl = -1;
+    return;
+  }
+  dtree_output = output;
+  dtree_nodetype = nodetype;
+  rtree_height = 0;
+  rtree_ipl = 0;
+  if (n == 0) {
+    fputs("\\Tn", output);  // the empty shape: nothing to open or close
+  } else {
+    rtree_height = 1;  // the root's own level: only a lone root has no deeper leaf
+    fprintf(output, "\\pstree[levelsep=%s, treesep=%s]{%s}{\n", levelsep, treesep,
+            nodetype);
+    // One node has no split table and draws no number: both subtrees are empty.
+    const int k = n == 1 ? 0 : root_scan(prob_table[n], uniform_real());
+    draw_random_treeR(k, 1);
+    draw_random_treeR(n - 1 - k, 1);
+    fputs("\n}", output);
+  }
+  *height = rtree_height;
+  *ipl = rtree_ipl;
+}

@@ -29,6 +29,24 @@ void deinit_bin_tree_gen(void);
  * Outside that range nothing is drawn and both outputs are set to -1. */
 void random_tree_params(int n, int *height, int *ipl);
 
+/* Draws one random shape of n nodes, drawn as random_tree_params draws it
+ * except that the root's split is taken by a linear scan that passes over an
+ * entry equal to the uniform real (the split search stops at it).  While it
+ * draws it writes the shape on `output` as LaTeX pst-tree markup: the root as
+ * "\pstree[levelsep=L, treesep=T]{label}{\n", every subtree of two or more
+ * nodes as "\pstree{label}{\n" ... "\n}", a one-node subtree as "label ",
+ * an empty one as "\Tn "; the text ends with the root's "\n}", no line feed.
+ * levelsep, treesep and nodetype are written verbatim (never used as
+ * formats) and only borrowed for the call.  Then it stores the height and
+ * IPL in *height and *ipl (output).  Write errors are not examined and the
+ * stream is not flushed.  The recursion is as deep as the shape is high.
+ * Calls outside the calling order draw no random number: n of 1 writes the
+ * single root with two "\Tn " (height 1, IPL 0); n of 0 writes "\Tn"
+ * (height 0, IPL 0); a negative n, n above the n of init_bin_tree_gen, or
+ * n >= 2 with no table held writes nothing and stores -1 in both. */
+void draw_random_tree(int n, int *height, int *ipl, const char *levelsep,
+                      const char *treesep, const char *nodetype, FILE *output);
+
 /* For inspection: the split table of subtree size `size` (size doubles,
  * entry k the cumulative probability of a left subtree of at most k nodes,
  * the last entry 2.0), or a null pointer when no such table is held. */
