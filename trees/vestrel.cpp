@@ -6,11 +6,12 @@
  * of the keys with the insertion times as priorities, which one pass over the
  * keys in ascending order builds in linear time.  Either way the links, the
  * measures and the order in which pool nodes are handed out are those of
- * inserting from the root one key at a time.  The pool's block carries 8
+ * inserting from the root one key at a time.  The pool's block carries 16
  * bytes per node of scratch for that pass, so builds allocate nothing.  The
  * object file refers only to the C library: no C++ runtime. */
 #include "vestrel-record.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -78,48 +79,81 @@ void shuffle_keys(bst_record *t) {
   }
 }
 
-/* Scratch of a record: two arrays of n ints behind the pool, in its block. */
-int *scratch(bst_record *t) { return (int *)(t->pool + t->n); }
+/* Scratch of gen_random_bst's linking, kept behind the pool in its block:
+ * n + 2 key slots (a sentinel at each end; slot c is key c - 1), then one int
+ * per node for its parent.  16 bytes per node in all. */
+struct key_slot {
+  int inserted_at;  // the key's insertion index; -1 for the sentinels
+  int lower;        // while listed: the slot of the nearest smaller listed key
+  int upper;        // while listed: the slot of the nearest larger listed key
+};
 
-/* Links pool[0..n-1], whose keys are a permutation of 0..n-1 in insertion
- * order, into the tree one-by-one insertion would give: a key's subtree
- * holds exactly the later-inserted keys between its nearest earlier-inserted
- * neighbours.  Walking the keys in ascending order, `spine` keeps the right
- * spine of the tree of the keys seen so far (insertion indices, increasing
- * from the root); a new key adopts as its left subtree whatever part of the
- * spine was inserted after it.  Each node is pushed and popped once. */
-void link_cartesian(bst_record *t) {
-  const int n = t->n;
-  bst_node *pool = t->pool;
-  int *inserted_at = scratch(t);  // inserted_at[key] = insertion index
-  int *spine = inserted_at + n;
-  for (int i = 0; i < n; i++) inserted_at[pool[i].key] = i;
-  int top = 0;
-  for (int key = 0; key < n; key++) {
-    const int index = inserted_at[key];
-    bst_node *adopted = nullptr;
-    while (top > 0 && spine[top - 1] > index) adopted = &pool[spine[--top]];
-    pool[index].left = adopted;
-    pool[index].right = nullptr;
-    if (top > 0) pool[spine[top - 1]].right = &pool[index];
-    spine[top++] = index;
-  }
-  t->root = &pool[0];
+struct link_scratch {
+  key_slot *slot;
+  int *parent_of;  // parent_of[i]: 2 * the parent's insertion index, + 1 on its right
+  int *depth;      // depth[i] of the node inserted i-th, over the spent slots
+};
+
+link_scratch scratch(bst_record *t) {
+  key_slot *slot = (key_slot *)(t->pool + t->n);
+  int *parent_of = (int *)(slot + t->n + 2);
+  return {slot, parent_of, (int *)slot};
 }
 
-/* Height and IPL in insertion order, as insertion counts them: a parent is
- * always inserted before its children, so its depth is known first. */
-void measure_in_insertion_order(bst_record *t) {
-  bst_node *pool = t->pool;
-  int *depth = scratch(t) + t->n;  // the spine's room, free again
-  depth[0] = 0;
-  for (int i = 0; i < t->n; i++) {
-    const int d = depth[i];
-    if (t->height <= d) t->height = d + 1;
-    t->ipl = add_depth_saturating(t->ipl, d);
-    if (pool[i].left != nullptr) depth[pool[i].left - pool] = d + 1;
-    if (pool[i].right != nullptr) depth[pool[i].right - pool] = d + 1;
+// How many nodes ahead the backward walk asks for the slot it will need.
+constexpr int kLookahead = 16;
+
+/* Finds every node's parent.  A key's parent is whichever of its nearest
+ * smaller and nearest larger earlier-inserted keys was inserted later, and
+ * the key goes to its right when that is the smaller one.  Walking the
+ * insertion order backwards over a doubly linked list of the keys, the list
+ * holds exactly the keys inserted so far, so a key's list neighbours are
+ * those two keys; it then leaves the list.  Branch-free, and the neighbours
+ * are mostly next to the key in memory. */
+void find_parents(bst_record *t, const link_scratch &s) {
+  const int n = t->n;
+  const bst_node *pool = t->pool;
+  key_slot *slot = s.slot;
+  for (int c = 0; c <= n + 1; c++) {
+    slot[c].lower = c - 1;
+    slot[c].upper = c + 1;
   }
+  slot[0].inserted_at = slot[n + 1].inserted_at = -1;
+  for (int i = 0; i < n; i++) slot[pool[i].key + 1].inserted_at = i;
+  for (int i = n - 1; i >= 1; i--) {
+    if (i >= kLookahead) __builtin_prefetch(&slot[pool[i - kLookahead].key + 1], 1);
+    const key_slot &own = slot[pool[i].key + 1];
+    const int lo = own.lower, hi = own.upper;
+    const int lo_at = slot[lo].inserted_at, hi_at = slot[hi].inserted_at;
+    s.parent_of[i] = lo_at > hi_at ? 2 * lo_at + 1 : 2 * hi_at;
+    slot[lo].upper = hi;
+    slot[hi].lower = lo;
+  }
+}
+
+/* Links the nodes in insertion order below their parents and counts the
+ * measures as insertion does: a parent is linked before its children, so its
+ * depth is known first. */
+void link_in_insertion_order(bst_record *t, const link_scratch &s) {
+  const int n = t->n;
+  bst_node *pool = t->pool;
+  pool[0].left = pool[0].right = nullptr;
+  s.depth[0] = 0;
+  int height = 1;
+  int64_t ipl = 0;
+  for (int i = 1; i < n; i++) {
+    const int parent = s.parent_of[i] >> 1;
+    bst_node *node = &pool[i];
+    node->left = node->right = nullptr;
+    *((s.parent_of[i] & 1) ? &pool[parent].right : &pool[parent].left) = node;
+    const int depth = s.depth[parent] + 1;
+    s.depth[i] = depth;
+    height = depth + 1 > height ? depth + 1 : height;
+    ipl += depth;
+  }
+  t->root = &pool[0];
+  t->height = height;
+  t->ipl = ipl > INT_MAX ? INT_MAX : (int)ipl;
 }
 
 }  // namespace
@@ -132,8 +166,8 @@ extern "C" bst_record *init_bst(int n) {
   t->n = n;
   t->ipl = 0;
   t->height = 0;
-  // The pool and, behind it, the scratch of gen_random_bst's linking pass.
-  t->pool = (bst_node *)calloc((size_t)n, sizeof(bst_node) + 2 * sizeof(int));
+  // The pool and, behind it, the scratch of gen_random_bst's linking.
+  t->pool = (bst_node *)calloc((size_t)n + 1, sizeof(bst_node) + sizeof(key_slot) + sizeof(int));
   if (t->pool == nullptr) {
     free(t);
     return nullptr;
@@ -146,8 +180,9 @@ extern "C" void gen_random_bst(bst_record *t) {
   reset(t);
   shuffle_keys(t);
   // The i-th key already sits in pool[i], the node the i-th insertion takes.
-  link_cartesian(t);
-  measure_in_insertion_order(t);
+  const link_scratch s = scratch(t);
+  find_parents(t, s);
+  link_in_insertion_order(t, s);
   t->next_free = t->n;
   ins_bst = t;
   ins_num = t->pool[t->n - 1].key;

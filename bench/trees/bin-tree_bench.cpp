@@ -1,0 +1,121 @@
+// random_tree_params against a plain recursive sampler with a textbook
+// binary search over the same tables, and against the random draws alone;
+// init_bin_tree_gen at two sizes.
+#include <dlfcn.h>
+
+#include <benchmark/benchmark.h>
+
+#include "bin-tree.h"
+#include "random15.h"
+
+namespace {
+
+// Counts the draws of one tree so the yardstick takes just as many.
+bool counting = false;
+long draws = 0;
+
+}  // namespace
+
+extern "C" int rand(void) noexcept {
+  using rand_fn = int (*)();
+  static rand_fn library = (rand_fn)dlsym(RTLD_NEXT, "rand");
+  if (counting) draws++;
+  return library();
+}
+
+namespace {
+
+int plain_search(const double *t, int size, double u) {
+  int lo = 0, hi = size - 1;  // the answer lies in lo..hi
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (u <= t[mid])
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+int plain_height, plain_ipl;
+
+void plain_sampler(int size, int depth) {
+  if (size == 0) return;
+  plain_ipl += depth;
+  if (size == 1) {
+    if (depth + 1 > plain_height) plain_height = depth + 1;
+    return;
+  }
+  const double u = (double)random15() / 32767.0;
+  const int k = plain_search(bin_tree_split_table(size), size, u);
+  plain_sampler(k, depth + 1);
+  plain_sampler(size - 1 - k, depth + 1);
+}
+
+double draws_per_tree(int n) {
+  srand(7);
+  draws = 0;
+  counting = true;
+  const int trees = 200;
+  for (int i = 0; i < trees; i++) {
+    int h, ipl;
+    random_tree_params(n, &h, &ipl);
+  }
+  counting = false;
+  return (double)draws / trees;
+}
+
+void BM_RandomTreeParams(benchmark::State &state) {
+  const int n = (int)state.range(0);
+  init_bin_tree_gen(n);
+  srand(1);
+  for (auto _ : state) {
+    int h, ipl;
+    random_tree_params(n, &h, &ipl);
+    benchmark::DoNotOptimize(ipl);
+  }
+  deinit_bin_tree_gen();
+}
+
+void BM_PlainRecursiveSampler(benchmark::State &state) {
+  const int n = (int)state.range(0);
+  init_bin_tree_gen(n);
+  srand(1);
+  for (auto _ : state) {
+    plain_height = plain_ipl = 0;
+    plain_sampler(n, 0);
+    benchmark::DoNotOptimize(plain_ipl);
+  }
+  deinit_bin_tree_gen();
+}
+
+void BM_DrawsAlone(benchmark::State &state) {
+  const int n = (int)state.range(0);
+  init_bin_tree_gen(n);
+  const long per_tree = (long)(draws_per_tree(n) + 0.5);
+  deinit_bin_tree_gen();
+  state.counters["draws"] = (double)per_tree;
+  srand(1);
+  for (auto _ : state) {
+    double sum = 0;
+    for (long i = 0; i < per_tree; i++) sum += (double)random15() / 32767.0;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_InitBinTreeGen(benchmark::State &state) {
+  const int n = (int)state.range(0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(init_bin_tree_gen(n));
+    deinit_bin_tree_gen();
+  }
+}
+
+BENCHMARK(BM_RandomTreeParams)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRecursiveSampler)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawsAlone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InitBinTreeGen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
