@@ -54,34 +54,40 @@ void release(double **slots, double *block) {
 // u in [0, 1], both ends reachable.
 double uniform_real() { return (double)random15() / 32767.0; }
 
-// The smallest k with u <= t[k]; t strictly increasing with t[size-1] = 2.0.
+/* The smallest k with u <= t[k]; t strictly increasing with t[size-1] = 2.0.
+ * The first and the last split are the likeliest (each about a quarter of
+ * all draws, u <= t[0] and u > t[size-2]) and take one comparison each; the
+ * rest is a binary search of the middle entries. */
 int split_search(const double *t, int size, double u) {
-  int lo = 0, hi = size - 1, mid = (lo + hi) / 2;
-  for (;;) {
-    if (t[mid] == u) return mid;
-    if (t[mid] > u)
-      hi = mid - 1;
+  if (u <= t[0]) return 0;
+  if (u > t[size - 2]) return size - 1;
+  int lo = 1, hi = size - 2;  // the answer lies in lo..hi
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (u <= t[mid])
+      hi = mid;
     else
       lo = mid + 1;
-    if (lo >= hi) return t[lo] < u ? lo + 1 : lo;
-    mid = (lo + hi) / 2;
   }
+  return lo;
 }
 
 void reach_depth(int depth) {
   if (depth + 1 > rtree_height) rtree_height = depth + 1;
 }
 
+// Recurses into the left subtree and loops into the right one.
 void random_tree_paramsR(int size, int depth) {
-  if (size == 0) return;
-  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
-  if (size == 1) {
-    reach_depth(depth);
-    return;
+  for (; size != 0; depth++) {
+    rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+    if (size == 1) {
+      reach_depth(depth);
+      return;
+    }
+    const int k = split_search(prob_table[size], size, uniform_real());
+    random_tree_paramsR(k, depth + 1);
+    size = size - 1 - k;
   }
-  const int k = split_search(prob_table[size], size, uniform_real());
-  random_tree_paramsR(k, depth + 1);
-  random_tree_paramsR(size - 1 - k, depth + 1);
 }
 
 bool can_sample(int n) { return n == 0 || n == 1 || (n >= 2 && n <= N); }
