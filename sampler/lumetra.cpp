@@ -29,7 +29,7 @@ size_t pending_count, pending_capacity;
 
 bool push_pending(int depth) {
   if (pending_count == pending_capacity) {
-    const size_t capacity = pending_capacity == 0 ? 1024 : 2 * pending_capacity;
+    const size_t capacity = pending_capacity == 0 ? 16 : 2 * pending_capacity;
     void *grown = realloc(pending_depths, capacity * sizeof *pending_depths);
     if (grown == nullptr) return false;
     pending_depths = static_cast<int *>(grown);

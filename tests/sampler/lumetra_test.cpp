@@ -1,0 +1,144 @@
+// lumetra: golden cases for its arguments and messages, and its mean
+// recomputed here by other means (the rotation from the first minimum of
+// the prefix sums, a recursive parse) from the same unseeded random source.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "random15.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string kLumetra = LUMETRA_PATH;
+const std::string kUsage = "usage: lumetra n\n";
+const std::string kRange = "lumetra: n must be a whole number from 0 to 135818791\n";
+
+// The start of the one rotation of `word` that is a preorder code: just
+// after the first place where the prefix sum ('1' up, '0' down) is lowest.
+size_t code_start(const std::string &word) {
+  long sum = 0, lowest = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < word.size(); i++) {
+    sum += word[i] == '1' ? 1 : -1;
+    if (i == 0 || sum < lowest) {
+      lowest = sum;
+      start = i + 1;
+    }
+  }
+  return start % word.size();
+}
+
+// Parses the subtree at `position` of the code read cyclically from `word`;
+// returns how many characters it spans and adds its internal depths to `ipl`.
+size_t parse(const std::string &word, size_t position, long long depth, long long &ipl) {
+  if (word[position % word.size()] == '0') return 1;
+  ipl += depth;
+  const size_t left = parse(word, position + 1, depth + 1, ipl);
+  return 1 + left + parse(word, position + 1 + left, depth + 1, ipl);
+}
+
+// The line lumetra must print for n, computed in this process.  rand()
+// before any srand() follows the sequence of srand(1).
+std::string expected_line(int n) {
+  srand(1);
+  const size_t len = 2 * (size_t)n + 1;
+  std::string word = std::string(n, '1') + std::string(n + 1, '0');
+  long long total = 0;
+  for (int trial = 0; trial < 1000; trial++) {
+    for (size_t j = 0; j < len; j++) {
+      const size_t r = (size_t)((double)len * random15() / 32768.0);
+      std::swap(word[j], word[r]);
+    }
+    long long ipl = 0;
+    EXPECT_EQ(parse(word, code_start(word), 0, ipl), len)
+        << "a tree spans the whole word";
+    total += ipl;
+  }
+  char line[64];
+  snprintf(line, sizeof line, "%f\n", (double)total / 1000.0);
+  return line;
+}
+
+TEST(LumetraGolden, ArgumentsAndMessages) {
+  const golden_case cases[] = {
+      {"no internal node", {"0"}, "", "0.000000\n", "", 0},
+      {"one internal node, IPL 0", {"1"}, "", "0.000000\n", "", 0},
+      {"both trees of two nodes have IPL 1", {"2"}, "", "1.000000\n", "", 0},
+      {"a word without digits counts as 0", {"abc"}, "", "0.000000\n", "", 0},
+      {"an empty argument counts as 0", {""}, "", "0.000000\n", "", 0},
+      {"white space, a plus sign and trailing text",
+       {" \t+2nodes"},
+       "",
+       "1.000000\n",
+       "",
+       0},
+      {"further arguments are ignored", {"2", "-5"}, "", "1.000000\n", "", 0},
+      {"no argument", {}, "", "", kUsage, 1},
+      {"a negative n", {"-1"}, "", "", kRange, 1},
+      {"a negative n past 32 bits", {"-99999999999999999999"}, "", "", kRange, 1},
+      {"one past the largest n", {"135818792"}, "", "", kRange, 1},
+      {"an n past 64 bits", {"123456789012345678901234567890"}, "", "", kRange, 1},
+  };
+  for (const golden_case &c : cases) expect_golden(kLumetra, c);
+}
+
+TEST(LumetraMean, ThreeNodesLieBetweenTheirTwoIplsAndRepeat) {
+  const run_result first = run_program(kLumetra, {"3"});
+  const run_result second = run_program(kLumetra, {"3"});
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, second.out);
+  const double mean = atof(first.out.c_str());
+  EXPECT_GT(mean, 2.0);
+  EXPECT_LT(mean, 3.0);
+}
+
+TEST(LumetraMean, MatchesAnIndependentRecomputation) {
+  for (int n : {3, 4, 5, 10, 99, 1000}) {
+    SCOPED_TRACE(n);
+    const run_result r = run_program(kLumetra, {std::to_string(n)});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected_line(n));
+  }
+}
+
+// The first n beyond a word of 100000 characters: the word is sized to n,
+// and the total passes 32 bits.  The recomputation above agrees with this
+// line, but takes as long again as the program, so the line is kept here:
+// it is glibc's rand() sequence.  (n = 100000 takes about 4.5 s: too long
+// for the suite.)
+TEST(LumetraMean, LargeN) {
+  const run_result r = run_program(kLumetra, {"50000"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+#ifdef __GLIBC__
+  EXPECT_EQ(r.out, "20572624.134000\n");
+#else
+  EXPECT_GT(atof(r.out.c_str()), 50000.0);
+#endif
+}
+
+TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
+  run_limits limits;
+  limits.address_space_bytes = 64ull << 20;  // the word of the largest n needs 259 MiB
+  const run_result r = run_program(kLumetra, {"135818791"}, "", limits);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "lumetra: out of memory for a word of 271637583 characters\n");
+}
+
+TEST(LumetraLimits, AFailedWriteIsReported) {
+  const run_result r =
+      run_program("/bin/sh", {"-c", "exec \"$0\" 2 >/dev/full", kLumetra});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lumetra: cannot write the result\n");
+}
+
+}  // namespace
