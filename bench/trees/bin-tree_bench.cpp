@@ -1,5 +1,5 @@
-// random_tree_params against a plain recursive sampler with a textbook
-// binary search over the same tables, and against the random draws alone;
+// random_tree_params against a plain recursive sampler with a plain binary
+// search over the same tables, and against the random draws alone;
 // init_bin_tree_gen at two sizes.
 #include <dlfcn.h>
 
@@ -25,16 +25,19 @@ extern "C" int rand(void) noexcept {
 
 namespace {
 
+// The search the sampler used before its first and last splits were settled
+// up front: a binary search with an equality test at every probe.
 int plain_search(const double *t, int size, double u) {
-  int lo = 0, hi = size - 1;  // the answer lies in lo..hi
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (u <= t[mid])
-      hi = mid;
+  int lo = 0, hi = size - 1, mid = (lo + hi) / 2;
+  for (;;) {
+    if (t[mid] == u) return mid;
+    if (t[mid] > u)
+      hi = mid - 1;
     else
       lo = mid + 1;
+    if (lo >= hi) return t[lo] < u ? lo + 1 : lo;
+    mid = (lo + hi) / 2;
   }
-  return lo;
 }
 
 int plain_height, plain_ipl;
