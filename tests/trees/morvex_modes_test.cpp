@@ -1,0 +1,527 @@
+// morvex drawing and table modes: golden cases, runs recomputed through the
+// modules in this process with the same seed, drawings read back by the
+// markup parser, the allocation failure, and the progress line on a
+// pseudo-terminal.
+#include <poll.h>
+#include <pty.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bin-tree.h"
+#include "pst_parse.h"
+#include "run_program.h"
+#include "vestrel.h"
+
+namespace {
+
+const std::string kMorvex = MORVEX_PATH;
+const std::string kAllocationError =
+    "Erro de aloca\xe7"
+    "\xe3"
+    "o de mem\xf3"
+    "ria\n";
+const std::string kWriteError =
+    "Erro ao escrever na sa\xed"
+    "da padr\xe3"
+    "o\n";
+const std::string kDot = "\\Tc*{2pt}";
+const std::string kHeights = "Tabela de alturas\n", kIpls = "Tabela de IPLs\n";
+
+std::string averages(double height, double ipl, double epl) {
+  char text[512];
+  snprintf(text, sizeof text,
+           "Altura m\xe9"
+           "dia: %f\nIPL m\xe9"
+           "dio: %f\nEPL m\xe9"
+           "dio: %f\n",
+           height, ipl, epl);
+  return text;
+}
+
+// The C library's text for 0.0 / 0, computed at run time as the program does.
+std::string nan_averages(int nodes) {
+  volatile double zero = 0.0;
+  const double quotient = zero / zero;
+  return averages(quotient, quotient, quotient + 2.0 * nodes);
+}
+
+std::string measures(int height, int ipl) {
+  return "Altura: " + std::to_string(height) + "\nIPL: " + std::to_string(ipl) + "\n";
+}
+
+std::string shape_opening(const std::string &label) {
+  return "\\pstree[levelsep=5mm, treesep=5mm]{" + label + "}{\n";
+}
+
+TEST(MorvexModesGolden, Tables) {
+  const std::string two_nodes = shape_opening(kDot);
+  const golden_case cases[] = {
+      {"both shapes of two nodes: height 2, IPL 1",
+       {"b", "-h", "-N2", "-r4"},
+       "",
+       averages(2, 1, 5) + kHeights + "2 4\n" + kIpls + "1 4\n",
+       "",
+       0},
+      {"one key",
+       {"p", "-h", "-N1", "-r7"},
+       "",
+       averages(1, 0, 2) + kHeights + "1 7\n" + kIpls + "0 7\n",
+       "",
+       0},
+      {"the table flag set by -hN5 leaves N at 100",
+       {"p", "-hN5", "-N1", "-r2"},
+       "",
+       averages(1, 0, 2) + kHeights + "1 2\n" + kIpls + "0 2\n",
+       "",
+       0},
+      {"no trees: the not-a-number averages and two empty tables",
+       {"b", "-h", "-r0"},
+       "",
+       nan_averages(100) + kHeights + kIpls,
+       "",
+       0},
+      {"a negative count draws nothing",
+       {"p", "-h", "-r-2", "-N4"},
+       "",
+       averages(-0.0, -0.0, 8) + kHeights + kIpls,
+       "",
+       0},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+}
+
+TEST(MorvexModesGolden, Drawings) {
+  const std::string one_key = "{\n\\Tn \\Tn }\n";
+  const golden_case cases[] = {
+      {"one key: height 1, IPL 0",
+       {"p", "-d", "-N1"},
+       "",
+       shape_opening(kDot) + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+      {"one key labelled by its key",
+       {"p", "-d", "-N1", "-c", "-n%d"},
+       "",
+       shape_opening("0") + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+      {"a label format that is not one int conversion is written verbatim",
+       {"p", "-d", "-N1", "-c", "-n%s%n"},
+       "",
+       shape_opening("%s%n") + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+      {"without -c a label is never a format",
+       {"p", "-d", "-N1", "-n%d"},
+       "",
+       shape_opening("%d") + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+      {"separations are written as given",
+       {"p", "-d", "-N1", "-l1.5cm", "-t%s"},
+       "",
+       "\\pstree[levelsep=1.5cm, treesep=%s]{" + kDot + "}{\n\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+      {"the drawing flag wins over the table flag",
+       {"p", "-h", "-d", "-N1", "-c", "-n<%d>"},
+       "",
+       shape_opening("<0>") + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       0},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+}
+
+// The allocation message, status 1 and nothing on standard output: the IPL
+// table of 3,000,000 keys (18 TB) cannot be had; nor can that of 6000 nodes
+// beside the split tables within 190 MB.
+TEST(MorvexModesGolden, TableThatCannotBeHad) {
+  const struct {
+    std::vector<std::string> args;
+    unsigned long long limit;
+  } cases[] = {
+      {{"p", "-h", "-N3000000"}, 1ull << 30},
+      {{"b", "-h", "-N6000", "-r1"}, 190ull << 20},
+  };
+  for (const auto &c : cases) {
+    run_limits limits;
+    limits.address_space_bytes = c.limit;
+    const run_result r = run_program(kMorvex, c.args, "", limits);
+    EXPECT_EQ(r.out, "") << c.args[2];
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kAllocationError)) << c.args[2];
+    EXPECT_EQ(r.status, 1) << c.args[2];
+    EXPECT_EQ(r.signal, 0);
+  }
+}
+
+// Output that cannot be written is a failure: a message and status 1.
+TEST(MorvexModesGolden, LostOutputIsAnError) {
+  for (const char *args : {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1"}) {
+    const run_result r = run_program(
+        "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", kMorvex});
+    const std::string before =
+        std::string(args).find("-d") != std::string::npos ? measures(1, 0) : "";
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(before + kWriteError)) << args;
+    EXPECT_EQ(r.status, 1) << args;
+  }
+}
+
+// ---- table mode recomputed ----
+
+struct table_run {
+  char kind;
+  int nodes, trees, seed;
+};
+
+std::vector<std::string> args_of(const table_run &c, const char *mode) {
+  std::vector<std::string> args{std::string(1, c.kind), "-N" + std::to_string(c.nodes),
+                                "-r" + std::to_string(c.trees),
+                                "-s" + std::to_string(c.seed)};
+  if (mode) args.push_back(mode);
+  return args;
+}
+
+// What the table mode prints for the run, from the modules in this process.
+std::string expected_table_output(const table_run &c) {
+  srand((unsigned)c.seed);
+  bst_record *t = nullptr;
+  if (c.kind == 'b')
+    EXPECT_EQ(init_bin_tree_gen(c.nodes), 1);
+  else
+    t = init_bst(c.nodes);
+  std::map<int, int> heights, ipls;
+  double height_sum = 0, ipl_sum = 0;
+  for (int i = 0; i < c.trees; i++) {
+    int h, ipl;
+    if (c.kind == 'b') {
+      random_tree_params(c.nodes, &h, &ipl);
+    } else {
+      gen_random_bst(t);
+      h = get_bst_height(t);
+      ipl = get_bst_ipl(t);
+    }
+    height_sum += h;
+    ipl_sum += ipl;
+    heights[h]++;
+    ipls[ipl]++;
+  }
+  if (t) destroy_bst(t);
+  deinit_bin_tree_gen();
+  std::string text = averages(height_sum / c.trees, ipl_sum / c.trees,
+                              ipl_sum / c.trees + 2.0 * c.nodes);
+  text += kHeights;
+  for (auto [value, count] : heights)
+    text += std::to_string(value) + " " + std::to_string(count) + "\n";
+  text += kIpls;
+  for (auto [value, count] : ipls)
+    text += std::to_string(value) + " " + std::to_string(count) + "\n";
+  return text;
+}
+
+TEST(MorvexTables, MatchTheModulesForTheSameSeed) {
+  const table_run cases[] = {
+      {'b', 100, 1000, 1}, {'b', 2, 10, 3},     {'b', 513, 300, -9}, {'p', 100, 1000, 1},
+      {'p', 3, 500, 4},    {'p', 20000, 3, 77},  // a large, lazily held IPL table
+  };
+  for (const table_run &c : cases) {
+    const run_result table = run_program(kMorvex, args_of(c, "-h"));
+    EXPECT_EQ(table.out, expected_table_output(c)) << c.kind << c.nodes;
+    EXPECT_EQ(table.err, "");
+    EXPECT_EQ(table.status, 0);
+    // The averages are those of the averages mode, line for line.
+    const run_result plain = run_program(kMorvex, args_of(c, nullptr));
+    EXPECT_EQ(table.out.substr(0, plain.out.size()), plain.out);
+  }
+}
+
+// Three keys: two shapes of height 2 or 3 and IPL 2 or 3; counts add up to R.
+TEST(MorvexTables, ThreeKeys) {
+  const run_result r = run_program(kMorvex, {"p", "-h", "-N3", "-s2026"});
+  ASSERT_EQ(r.status, 0);
+  std::istringstream in(r.out);
+  std::string line;
+  for (int i = 0; i < 3; i++) std::getline(in, line);
+  std::map<std::string, std::map<int, int>> tables;
+  std::string heading;
+  while (std::getline(in, line)) {
+    int value, count;
+    if (sscanf(line.c_str(), "%d %d", &value, &count) == 2)
+      tables[heading][value] = count;
+    else
+      heading = line;
+  }
+  for (const char *name : {"Tabela de alturas", "Tabela de IPLs"}) {
+    const std::map<int, int> &rows = tables[name];
+    ASSERT_EQ(rows.size(), 2u) << name;
+    EXPECT_TRUE(rows.count(2) && rows.count(3)) << name;
+    EXPECT_EQ(rows.at(2) + rows.at(3), 1000) << name;
+  }
+  // A height of 2 is exactly an IPL of 2.
+  EXPECT_EQ(tables["Tabela de alturas"], tables["Tabela de IPLs"]);
+}
+
+// ---- drawing mode ----
+
+struct drawing_run {
+  pst_tree tree;
+  int height = -1, ipl = -1;
+  run_result result;
+};
+
+drawing_run draw(const std::vector<std::string> &args) {
+  drawing_run d;
+  d.result = run_program(kMorvex, args);
+  d.tree = parse_pst(d.result.out);
+  EXPECT_EQ(sscanf(d.result.err.c_str(), "Altura: %d\nIPL: %d\n", &d.height, &d.ipl), 2);
+  EXPECT_EQ(d.result.err, measures(d.height, d.ipl));
+  EXPECT_EQ(d.result.status, 0);
+  return d;
+}
+
+// Random drawings of both kinds read back: N nodes, the search-tree order of
+// the key labels, and the height and IPL that standard error reports.
+TEST(MorvexDrawings, ReadBackOverSeedsAndSizes) {
+  for (int n : {1, 2, 3, 4, 9, 33, 250, 1200}) {
+    for (int seed = 1; seed <= 12; seed++) {
+      const std::string size = "-N" + std::to_string(n),
+                        s = "-s" + std::to_string(seed * 7919);
+      SCOPED_TRACE(size + " " + s);
+      if (n >= 2) {
+        const drawing_run b = draw({"b", "-d", size, s});
+        ASSERT_TRUE(b.tree.ok) << b.tree.error;
+        EXPECT_EQ(b.tree.style, pst_style::shape);
+        EXPECT_EQ((int)b.tree.nodes.size(), n);
+        for (const pst_node &node : b.tree.nodes) ASSERT_EQ(node.label, kDot);
+        EXPECT_EQ(b.tree.height(), b.height);
+        EXPECT_EQ(b.tree.ipl(), b.ipl);
+      }
+      const drawing_run p = draw({"p", "-d", "-c", "-n%d", size, s});
+      ASSERT_TRUE(p.tree.ok) << p.tree.error;
+      EXPECT_EQ(p.tree.style, pst_style::search_tree);
+      const std::vector<std::string> labels = p.tree.inorder_labels();
+      ASSERT_EQ((int)labels.size(), n);
+      for (int key = 0; key < n; key++) ASSERT_EQ(labels[key], std::to_string(key));
+      EXPECT_EQ(p.tree.height(), p.height);
+      EXPECT_EQ(p.tree.ipl(), p.ipl);
+    }
+  }
+}
+
+// The program's drawing is byte for byte what the drawers write for the same
+// seed in this process, with the driver's texts in their places.
+TEST(MorvexDrawings, MatchTheDrawersForTheSameSeed) {
+  const struct {
+    char kind;
+    int nodes, seed;
+    bool format;
+    const char *label, *levelsep, *treesep;
+  } cases[] = {
+      {'b', 100, 1, false, "\\Tc*{2pt}", "5mm", "5mm"},
+      {'b', 11, 42, false, "%s%d", "1cm", "2cm"},
+      {'p', 100, 1, false, "\\Tc*{2pt}", "5mm", "5mm"},
+      {'p', 60, 5, true, "k%03dx", "8mm", "1mm"},
+      {'p', 60, 5, true, "%d%d", "5mm", "5mm"},
+  };
+  for (const auto &c : cases) {
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    int height, ipl;
+    srand((unsigned)c.seed);
+    if (c.kind == 'b') {
+      ASSERT_EQ(init_bin_tree_gen(c.nodes), 1);
+      draw_random_tree(c.nodes, &height, &ipl, c.levelsep, c.treesep, c.label, out);
+      deinit_bin_tree_gen();
+    } else {
+      bst_record *t = init_bst(c.nodes);
+      gen_random_bst(t);
+      draw_bst(t, c.format, c.label, c.levelsep, c.treesep, out);
+      height = get_bst_height(t);
+      ipl = get_bst_ipl(t);
+      destroy_bst(t);
+    }
+    fclose(out);
+    const std::string expected(text, size);
+    free(text);
+    std::vector<std::string> args{
+        std::string(1, c.kind),         "-d",
+        "-N" + std::to_string(c.nodes), "-s" + std::to_string(c.seed),
+        std::string("-n") + c.label,    std::string("-l") + c.levelsep,
+        std::string("-t") + c.treesep};
+    if (c.format) args.push_back("-c");
+    const run_result r = run_program(kMorvex, args);
+    EXPECT_EQ(r.out, expected) << c.kind << " " << c.label;
+    EXPECT_EQ(r.err, measures(height, ipl));
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(MorvexDrawings, OnlyOneTreeWhateverTheOtherFlags) {
+  const drawing_run plain = draw({"b", "-d", "-s31"});
+  ASSERT_TRUE(plain.tree.ok) << plain.tree.error;
+  EXPECT_EQ(plain.tree.nodes.size(), 100u);
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"-h as well draws only", {"b", "-d", "-h", "-s31"}},
+      {"-r0 still draws one tree", {"b", "-d", "-r0", "-s31"}},
+      {"the same seed draws the same tree", {"b", "-d", "-s31"}},
+      {"-c plays no part for kind b", {"b", "-c", "-d", "-r5", "-s31"}},
+  };
+  for (const auto &c : cases) {
+    const run_result r = run_program(kMorvex, c.args);
+    EXPECT_EQ(r.out, plain.result.out) << c.what;
+    EXPECT_EQ(r.err, plain.result.err) << c.what;
+    EXPECT_EQ(r.status, 0);
+  }
+  for (const char *kind : {"p", "b"}) {
+    const run_result a = run_program(kMorvex, {kind, "-d", "-N500", "-s9", "-c", "-n%d"});
+    const run_result b = run_program(kMorvex, {kind, "-d", "-N500", "-s9", "-c", "-n%d"});
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+  }
+}
+
+// ---- progress on a terminal ----
+
+struct terminal_run {
+  std::string out;  // standard output, a pipe
+  std::string tty;  // what standard error, a pseudo-terminal, received
+  int status = -1;
+  double seconds = 0;
+};
+
+double now_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Runs morvex with standard error (and input) on a pseudo-terminal and
+// standard output on a pipe, collecting both until the program ends.
+terminal_run run_on_terminal(const std::vector<std::string> &args) {
+  terminal_run run;
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  const double start = now_seconds();
+  int master = -1;
+  fflush(nullptr);
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char *> argv{const_cast<char *>(kMorvex.c_str())};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kMorvex.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty";
+    return run;
+  }
+  bool out_open = true, tty_open = true;
+  while ((out_open || tty_open) && now_seconds() - start < 60) {
+    pollfd fds[2] = {{out_open ? out[0] : -1, POLLIN, 0},
+                     {tty_open ? master : -1, POLLIN, 0}};
+    if (poll(fds, 2, 1000) < 0) break;
+    char buf[4096];
+    for (int i = 0; i < 2; i++) {
+      if (fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, buf, sizeof buf);
+      if (got > 0) {
+        (i == 0 ? run.out : run.tty).append(buf, (size_t)got);
+      } else {
+        (i == 0 ? out_open : tty_open) =
+            false;  // end of file, or EIO once the terminal closes
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.seconds = now_seconds() - start;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(out[0]);
+  close(master);
+  return run;
+}
+
+// The count of trees for a run of about 1.7 seconds on this machine, scaled
+// from a short timed run, so a faster machine runs more of them.
+long long trees_for_a_long_run(std::vector<std::string> args, int probe_trees) {
+  args.push_back("-r" + std::to_string(probe_trees));
+  const double start = now_seconds();
+  run_program(kMorvex, args);
+  const double seconds = std::max(now_seconds() - start, 0.01);
+  return (long long)std::min(probe_trees * 1.7 / seconds, 1e9);
+}
+
+// Runs long enough to pass the second of quiet: a run that came out too
+// short (a loaded machine misleads the probe) is tried again with more trees.
+void expect_progress_then_results(const std::vector<std::string> &args, int probe_trees) {
+  long long trees = trees_for_a_long_run(args, probe_trees);
+  terminal_run run;
+  std::vector<std::string> full;
+  for (int attempt = 0; attempt < 4; attempt++, trees *= 2) {
+    full = args;
+    full.push_back("-r" + std::to_string(trees));
+    run = run_on_terminal(full);
+    if (run.seconds > 1.3) break;
+  }
+  ASSERT_GT(run.seconds, 1.3) << "the run was too short to show progress";
+  const run_result reference = run_program(kMorvex, full);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, reference.out);  // the results, intact
+  EXPECT_EQ(reference.err, "");       // not a terminal: nothing at all
+  const std::string unit = "/" + std::to_string(trees) +
+                           " \xe1"
+                           "rvores";
+  EXPECT_NE(run.tty.find(unit), std::string::npos) << visible_bytes(run.tty);
+  // Every update starts with a carriage return, the erasure has two more;
+  // at most four updates a second.
+  const long updates = std::count(run.tty.begin(), run.tty.end(), '\r') - 2;
+  EXPECT_GE(updates, 1);
+  EXPECT_LE(updates, (long)(run.seconds * 4) + 2) << visible_bytes(run.tty);
+  // The line is erased at the end: spaces over the longest text, back to column 0.
+  const size_t last = run.tty.rfind(unit);
+  ASSERT_NE(last, std::string::npos);
+  const std::string tail = run.tty.substr(last + unit.size());
+  ASSERT_GE(tail.size(), 2u);
+  EXPECT_EQ(tail, "\r" + std::string(tail.size() - 2, ' ') + "\r");
+  EXPECT_GE(tail.size() - 2, unit.size() + 1);
+}
+
+TEST(MorvexProgress, AveragesRunOnATerminal) {
+  expect_progress_then_results({"p", "-N2000", "-s3"}, 1500);
+}
+
+TEST(MorvexProgress, TableRunOnATerminal) {
+  expect_progress_then_results({"b", "-h", "-N600", "-s4"}, 3000);
+}
+
+TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
+  const terminal_run quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
+  EXPECT_EQ(quick.tty, "");
+  EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
+  const terminal_run drawing = run_on_terminal({"p", "-d", "-N1"});
+  EXPECT_EQ(drawing.tty, "Altura: 1\r\nIPL: 0\r\n");  // the terminal adds the returns
+}
+
+}  // namespace
