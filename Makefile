@@ -4,12 +4,13 @@
 #   make bench      builds and runs the benchmarks (build-bench/)
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
+#   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench deps clean install test-sanitize
+.PHONY: all test bench deps clean install test-sanitize fuzz
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -61,6 +62,16 @@ test-sanitize: deps
 
 install: all
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The fuzz build: clang with libFuzzer, ASan and UBSan; no test suite there.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	@sh scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DALGOKIT_FUZZ=ON -DALGOKIT_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	sh fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) build-*
