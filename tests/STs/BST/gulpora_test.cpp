@@ -1,0 +1,109 @@
+// gulpora never ends by itself: every run here is stopped by the test once
+// it has read enough of the stream, which is compared byte for byte with
+// the stream the program must write; one run checks from outside that the
+// memory it reports is really the process's own.
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+const std::string kGulpora = GULPORA_PATH;
+
+// A dot and the label 00 MB, then 9999 dots before each further label.
+std::string stream_through_label(int tens) {
+  std::string stream = ".00 MB";
+  for (int m = 1; m <= tens; m++) {
+    stream.append(9999, '.');
+    stream += std::to_string(m) + "0 MB";
+  }
+  return stream;
+}
+
+// Runs gulpora until it has written the label for `tens` tens of MB and a
+// few dots more, then checks everything it wrote.
+void expect_stream_through(int tens, const run_limits &base) {
+  const std::string expected = stream_through_label(tens) + std::string(50, '.');
+  run_limits limits = base;
+  limits.timeout_seconds = 30;
+  limits.stop_after_stdout_bytes = expected.size();
+  const run_result r = run_program(kGulpora, {}, "", limits);
+  ASSERT_TRUE(r.stopped) << "ended by itself: status " << r.status << ", signal "
+                         << r.signal;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find('\n'), std::string::npos) << "no line feed, ever";
+  ASSERT_GE(r.out.size(), expected.size());
+  // What came after the stop limit is still the same stream.
+  const std::string more = stream_through_label(tens + 7);
+  ASSERT_LE(r.out.size(), more.size());
+  EXPECT_TRUE(r.out == more.substr(0, r.out.size())) << "the stream differs";
+}
+
+TEST(Gulpora, StreamOfDotsAndLabels) {
+  const run_result r =
+      run_program(kGulpora, {"ignored", "arguments"}, "", run_limits{10, 0, 8});
+  EXPECT_EQ(r.out.substr(0, 8), ".00 MB..");
+  expect_stream_through(3, run_limits{});
+}
+
+// 64 MiB is exhausted after some tens of MB: past that every request fails,
+// and the dots and labels go on regardless, past 990 MB to 1000 MB.
+TEST(Gulpora, GoesOnWhenTheHeapIsExhausted) {
+  run_limits limits;
+  limits.address_space_bytes = 64ull << 20;
+  expect_stream_through(100, limits);
+}
+
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:" && status >> word) return atol(word.c_str());
+  return -1;
+}
+
+// When the label 20 MB is out, 19999 blocks of 1000 bytes have been asked
+// for; a request that the compiler dropped, or memory never touched, would
+// leave the process far smaller.
+TEST(Gulpora, TheMemoryItCountsIsReallyTaken) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(kGulpora.c_str(), kGulpora.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  const std::string label = stream_through_label(2);
+  std::string seen;
+  const time_t deadline = time(nullptr) + 20;
+  while (seen.size() < label.size() && time(nullptr) < deadline) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char buffer[65536];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, (size_t)n);
+  }
+  const long kib = resident_kib(pid);
+  kill(pid, SIGKILL);
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  ASSERT_GE(seen.size(), label.size());
+  EXPECT_EQ(seen.substr(0, label.size()), label);
+  EXPECT_GE(kib, 19999 * 1000 / 1024) << "resident KiB when the label 20 MB was written";
+}
+
+}  // namespace
