@@ -143,18 +143,28 @@ TEST(MorvexModesGolden, Drawings) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
+// Built with AddressSanitizer, a program cannot start under an address-space
+// limit (its shadow memory alone passes it), but its allocator refuses any
+// request beyond 1 TiB with a null pointer, as the C library does.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The allocation message, status 1 and nothing on standard output: the IPL
 // table of 3,000,000 keys (18 TB) cannot be had; nor can that of 6000 nodes
-// beside the split tables within 190 MB.
+// beside their split tables (144 MB) within 190 MB.
 TEST(MorvexModesGolden, TableThatCannotBeHad) {
   const struct {
     std::vector<std::string> args;
     unsigned long long limit;
   } cases[] = {
-      {{"p", "-h", "-N3000000"}, 1ull << 30},
+      {{"p", "-h", "-N3000000"}, kSanitized ? 0 : 1ull << 30},
       {{"b", "-h", "-N6000", "-r1"}, 190ull << 20},
   };
   for (const auto &c : cases) {
+    if (kSanitized && c.limit != 0) continue;
     run_limits limits;
     limits.address_space_bytes = c.limit;
     const run_result r = run_program(kMorvex, c.args, "", limits);
