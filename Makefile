@@ -36,12 +36,14 @@ bench:
 # fail as the C library's does, which the programs handle).  UBSan (a library
 # of its own under g++) reports on standard error, which fails the comparison.
 # A sanitizer stop exits with 86, never with the programs' own status 1.
+# Leak detection is off: by design korvane's records and, on an error exit,
+# morvex's module live until the process ends, with nothing to release them.
 # vestrel.o's symbol check is left to the plain build: instrumentation adds
 # ASan's __odr_asan.* indicator symbols to the object.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZER_LOGS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
 SANITIZER_ENV = \
-  ASAN_OPTIONS=allocator_may_return_null=1:exitcode=86:log_path=$(SANITIZER_LOGS)/report \
+  ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0:exitcode=86:log_path=$(SANITIZER_LOGS)/report \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 
 test-sanitize: deps
