@@ -38,6 +38,9 @@ const char kAllocationError[] =
     "\xe3"
     "o de mem\xf3"
     "ria\n";
+const char kProgressFormat[] =
+    "\r%d/%d \xe1"
+    "rvores";
 const char kWriteError[] =
     "Erro ao escrever na sa\xed"
     "da padr\xe3"
@@ -88,12 +91,12 @@ void measure_one(const tree_source &source, int *height, int *ipl) {
  * a second, refreshed at most four times a second and erased before the
  * results.  When standard error is not a terminal nothing is ever written.
  * The clock is read only every `stride` trees, the stride doubling while
- * readings come less than 10 ms apart, so its cost per tree stays a compare. */
+ * readings come less than 10 ms apart and halving when they are more than
+ * 100 ms apart, so its cost per tree stays one comparison. */
 struct progress_line {
   int total;
   int next_check;  // -1: never (standard error is not a terminal)
   int stride;
-  int last_check_done;
   double start, last_check, last_shown;
   int shown_width;  // characters now on the line after the "\r"; 0: nothing shown
 };
@@ -112,7 +115,7 @@ double monotonic_seconds() {
 progress_line start_progress(int total) {
   const double now = monotonic_seconds();
   const bool watched = total > 0 && isatty(STDERR_FILENO);
-  return {total, watched ? 1 : -1, 1, 0, now, now, now, 0};
+  return {total, watched ? 1 : -1, 1, now, now, now, 0};
 }
 
 void check_progress(progress_line *p, int done) {
@@ -122,14 +125,10 @@ void check_progress(progress_line *p, int done) {
   else if (now - p->last_check > 10 * kCheckSeconds && p->stride > 1)
     p->stride /= 2;
   p->last_check = now;
-  p->last_check_done = done;
   p->next_check = done < p->total - p->stride ? done + p->stride : p->total;
   if (now - p->start < kQuietSeconds || now - p->last_shown < kRefreshSeconds) return;
-  const int width = fprintf(stderr,
-                            "\r%d/%d \xe1"
-                            "rvores",
-                            done, p->total) -
-                    1;
+  const int width =
+      fprintf(stderr, kProgressFormat, done, p->total) - 1;  // less the "\r"
   if (width > p->shown_width) p->shown_width = width;
   p->last_shown = now;
 }
