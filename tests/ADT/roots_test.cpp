@@ -11,6 +11,16 @@
 
 #include "run_program.h"
 
+// Built with AddressSanitizer a program cannot start under an address-space
+// limit (its shadow memory alone passes it), so the limited runs are left to
+// the plain build.
+#ifdef ALGOKIT_SANITIZED
+#define SKIP_WHEN_SANITIZED() \
+  GTEST_SKIP() << "no address-space limit under the sanitizers"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
 namespace {
 
 const std::string kPrograms[] = {TESSAM_PATH, KORVANE_PATH};
@@ -124,6 +134,7 @@ TEST(RootsTable, TheIndexColumnWidensFromOneHundred) {
 // N = 4000 needs 16 million records by handle, far more than 128 MiB holds;
 // by value it needs no memory beyond its output.
 TEST(RootsLimits, KorvaneOutOfHeapIsAClearErrorWithNothingWritten) {
+  SKIP_WHEN_SANITIZED();
   run_limits limits;
   limits.address_space_bytes = 128ull << 20;
   const run_result by_handle = run_program(kPrograms[1], {"4000"}, "", limits);

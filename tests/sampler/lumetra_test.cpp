@@ -12,6 +12,16 @@
 #include "random15.h"
 #include "run_program.h"
 
+// Built with AddressSanitizer a program cannot start under an address-space
+// limit (its shadow memory alone passes it), so the limited runs are left to
+// the plain build.
+#ifdef ALGOKIT_SANITIZED
+#define SKIP_WHEN_SANITIZED() \
+  GTEST_SKIP() << "no address-space limit under the sanitizers"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
 namespace {
 
 const std::string kLumetra = LUMETRA_PATH;
@@ -125,6 +135,7 @@ TEST(LumetraMean, LargeN) {
 }
 
 TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
+  SKIP_WHEN_SANITIZED();
   run_limits limits;
   limits.address_space_bytes = 64ull << 20;  // the word of the largest n needs 259 MiB
   const run_result r = run_program(kLumetra, {"135818791"}, "", limits);

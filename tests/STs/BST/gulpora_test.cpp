@@ -16,6 +16,16 @@
 
 #include "run_program.h"
 
+// Built with AddressSanitizer a program cannot start under an address-space
+// limit (its shadow memory alone passes it), so the limited runs are left to
+// the plain build.
+#ifdef ALGOKIT_SANITIZED
+#define SKIP_WHEN_SANITIZED() \
+  GTEST_SKIP() << "no address-space limit under the sanitizers"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
 namespace {
 
 const std::string kGulpora = GULPORA_PATH;
@@ -59,6 +69,7 @@ TEST(Gulpora, StreamOfDotsAndLabels) {
 // 64 MiB is exhausted after some tens of MB: past that every request fails,
 // and the dots and labels go on regardless, past 990 MB to 1000 MB.
 TEST(Gulpora, GoesOnWhenTheHeapIsExhausted) {
+  SKIP_WHEN_SANITIZED();
   run_limits limits;
   limits.address_space_bytes = 64ull << 20;
   expect_stream_through(100, limits);
