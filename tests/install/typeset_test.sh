@@ -1,0 +1,155 @@
+#!/bin/sh
+# morvex-typeset on real morvex drawings with real TeX Live: every drawing
+# must typeset without a TeX error into a PDF of exactly one page (and a PNG
+# on request); bad markup, TeX's limits and hostile file names must give a
+# clear message and status 1 and leave no output behind.
+#   typeset_test.sh shapes|search_trees|failures SOURCE_DIR MORVEX
+set -u
+suite=$1
+source=$2
+morvex=$3
+typeset="$source/trees/morvex-typeset"
+. "$source/tests/install/docs_tools.sh"
+need_tools latex dvips ps2pdf pdfinfo pdftoppm
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/typeset-test.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+pages_of() {
+  pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'
+}
+
+# typesets WHAT MARKUP_FILE [OPTIONS...]: the script must succeed silently,
+# TeX's log must hold no error line, and the PDF must have one page.
+typesets() {
+  what=$1 markup=$2
+  shift 2
+  out="$work/out"
+  rm -f "$out".*
+  if ! sh "$typeset" -log -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"; then
+    fail "$what: status $?"
+    cat "$work/stderr"
+    return 1
+  fi
+  [ -s "$work/stderr" ] && { fail "$what: wrote on standard error"; cat "$work/stderr"; }
+  grep -n '^!' "$out.log" && fail "$what: TeX reported an error"
+  grep -q 'Output written on tree.dvi (1 page' "$out.log" || fail "$what: TeX did not write one page"
+  [ "$(pages_of "$out.pdf")" = 1 ] || fail "$what: the PDF does not have exactly one page"
+  return 0
+}
+
+# draws WHAT MORVEX_ARGS...: a drawing made by morvex itself, then typeset.
+draws() {
+  what=$1
+  shift
+  if ! "$morvex" "$@" >"$work/markup" 2>"$work/measures"; then
+    fail "$what: morvex $* failed"
+    return
+  fi
+  grep -q '^Altura: ' "$work/measures" || fail "$what: morvex wrote no height"
+  typesets "$what" "$work/markup"
+}
+
+# refuses WHAT EXPECTED_TEXT MARKUP_FILE [OPTIONS...]: status 1, the text in
+# the message, no PDF left behind.
+refuses() {
+  what=$1 expected=$2 markup=$3
+  shift 3
+  out="$work/refused"
+  rm -f "$out".*
+  sh "$typeset" -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ $status = 1 ] || fail "$what: status $status, not 1"
+  grep -qF -- "$expected" "$work/stderr" || { fail "$what: no '$expected' in the message"; cat "$work/stderr"; }
+  [ -e "$out.pdf" ] && fail "$what: a PDF was left behind"
+  [ -s "$work/stdout" ] && fail "$what: wrote on standard output"
+}
+
+case "$suite" in
+shapes)
+  # The exact markup of a random shape of three nodes, no final line feed,
+  # read from standard input.
+  printf '\\pstree[levelsep=5mm, treesep=5mm]{\\Tc*{2pt}}{\n\\Tn \\pstree{\\Tc*{2pt}}{\n\\Tc*{2pt} \\Tn \n}\n}' \
+    >"$work/three"
+  sh "$typeset" -o "$work/stdin" <"$work/three" 2>"$work/stderr" || fail "standard input: status $?"
+  [ "$(pages_of "$work/stdin.pdf")" = 1 ] || { fail "standard input: no one-page PDF"; cat "$work/stderr"; }
+  for n in 2 3 10 40 100; do
+    draws "shape of $n nodes" b -d -N$n -s$n
+  done
+  draws "shape with -l, -t and -n" b -d -N25 -s4 -l1cm -t2mm '-n\Tc{3pt}'
+  draws "shape with \\Tdot nodes" b -d -N15 -s5 '-n\Tdot' -l8mm
+  # The PNG: a real PNG whose size follows the page at 150 dots per inch.
+  "$morvex" b -d -N30 -s6 >"$work/markup" 2>/dev/null
+  if typesets "shape as PNG" "$work/markup" -png -dpi 150; then
+    size=$(png_size "$work/out.png") || fail "shape as PNG: not a PNG"
+    width_pt=$(pdfinfo "$work/out.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x.*/\1/p')
+    expected=$(awk -v w="$width_pt" 'BEGIN { printf "%d", w * 150 / 72 + 0.5 }')
+    set -- $size
+    [ $((${1:-0} - expected)) -le 1 ] && [ $((expected - ${1:-0})) -le 1 ] ||
+      fail "shape as PNG: width ${1:-?} pixels, expected about $expected"
+    [ "${2:-0}" -gt 20 ] || fail "shape as PNG: height ${2:-?} pixels"
+  fi
+  ;;
+search_trees)
+  # The exact markup of the keys 1, 0, 2 drawn with -c -n%d.
+  printf '\\pstree[levelsep=5mm, treesep=5mm]{1}{\n0 2 }\n' >"$work/keys"
+  typesets "keys 1 0 2" "$work/keys"
+  for n in 1 2 10 100 1000; do
+    draws "search tree of $n keys" p -d -N$n -s$n
+  done
+  draws "keys as labels" p -d -N40 -s7 -c -n%d
+  draws "padded keys" p -d -N12 -s8 -c -n%5d
+  draws "keys in \\TR nodes" p -d -N20 -s9 -c '-n\TR{%03d}'
+  draws "keys in math mode" p -d -N20 -s10 -c '-n$k_{%d}$'
+  draws "keys in circles with -l and -t" p -d -N15 -s11 -c '-n\Tcircle{%d}' -l12mm -t1mm
+  draws "fixed label with -c" p -d -N10 -s12 -c
+  ;;
+failures)
+  printf '\\pstree[levelsep=5mm, treesep=5mm]{1}{\n0 2 }\n' >"$work/keys"
+  printf '\\pstree[levelsep=5mm, treesep=5mm]{\\nosuchnode}{\n\\Tn \\Tn }\n' >"$work/undefined"
+  refuses "undefined command" "Undefined control sequence" "$work/undefined"
+  : >"$work/empty"
+  refuses "empty input" "no \\pstree" "$work/empty"
+  refuses "missing file" "cannot read" "$work/no such file"
+  refuses "bad margin" "-margin wants a length" "$work/undefined" -margin '1pt}\input{x'
+  refuses "bad resolution" "-dpi wants a whole number" "$work/undefined" -png -dpi 1e3
+  # A path of 70 levels is past TeX's 255 grouping levels.
+  awk 'BEGIN { printf "\\pstree[levelsep=5mm, treesep=5mm]{0}{\n";
+               for (i = 1; i < 69; i++) printf "\\Tn \\pstree{%d}{\n", i;
+               printf "\\Tn 69 "; for (i = 1; i < 70; i++) printf "}\n" }' >"$work/path"
+  refuses "too tall" "too tall" "$work/path"
+  # File names are data: nothing in them reaches a shell.  Run from $work,
+  # where a name that ran as a command would leave the file "pwned".
+  input_name="in put;\$(touch pwned)'\"\`touch pwned\`"
+  output_name="out put;\$(touch pwned) *"
+  printf '\\pstree[levelsep=5mm, treesep=5mm]{1}{\n0 2 }\n' >"$work/$input_name"
+  if (cd "$work" && sh "$typeset" -png -o "$output_name" "$input_name") 2>"$work/stderr"; then
+    [ "$(pages_of "$work/$output_name.pdf")" = 1 ] || fail "odd names: no PDF"
+    png_size "$work/$output_name.png" >/dev/null || fail "odd names: no PNG"
+  else
+    fail "odd names: status $?"
+    cat "$work/stderr"
+  fi
+  [ -e "$work/pwned" ] && fail "a file name ran as a command"
+  # No temporary directory is left behind, even after a failure.
+  TMPDIR="$work/tmp"
+  export TMPDIR
+  mkdir "$TMPDIR"
+  sh "$typeset" -o "$work/x" "$work/undefined" 2>/dev/null
+  sh "$typeset" -o "$work/y" "$work/keys" 2>/dev/null
+  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
+  ;;
+*)
+  echo "unknown suite $suite"
+  exit 2
+  ;;
+esac
+
+[ $failures = 0 ] && echo "all cases of $suite passed"
+[ $failures = 0 ]
