@@ -1,0 +1,173 @@
+// Every program under a small address-space limit with parameters whose
+// memory cannot be had: one clear line on standard error, status 1, nothing
+// on standard output, never a signal.  gulpora instead goes on writing its
+// stream past the point where the heap is exhausted.  The limit is set with
+// setrlimit(RLIMIT_AS) in the child, as `ulimit -v` would; a build with
+// AddressSanitizer cannot start under it (its shadow memory alone passes
+// it), so these cases skip themselves there.
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+constexpr unsigned long long kMiB = 1ull << 20;
+
+#define SKIP_WHEN_SANITIZED()                                          \
+  do {                                                                 \
+    if (kSanitized) GTEST_SKIP() << "ASan cannot run under RLIMIT_AS"; \
+  } while (0)
+
+#ifdef ALGOKIT_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A message of its own: exact bytes where the program's messages are fixed
+// (morvex), else one line that names the program.
+struct failure_case {
+  const char *what;
+  std::vector<std::string> args;
+  size_t input_bytes;  // that much text on standard input, 0 for none
+  unsigned long long limit;
+  std::string err;  // the exact message, or empty for any "<program>: ...\n" line
+};
+
+// Text over four letters from a fixed linear congruential sequence: cheap to
+// make in any size, and no worst case for a suffix sort.
+std::string letters(size_t bytes) {
+  std::string text(bytes, 'a');
+  uint32_t state = 12345;
+  for (char &c : text) {
+    state = state * 1103515245u + 12345u;
+    c = (char)('a' + (state >> 16) % 4);
+  }
+  return text;
+}
+
+void expect_clear_failure(const std::string &program, const std::string &name,
+                          const failure_case &c) {
+  SCOPED_TRACE(c.what);
+  run_limits limits;
+  limits.address_space_bytes = c.limit;
+  limits.timeout_seconds = 60;
+  const run_result r = run_program(program, c.args, letters(c.input_bytes), limits);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.size(), 0u) << "standard output: "
+                              << visible_bytes(r.out.substr(0, 200));
+  if (!c.err.empty()) {
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(c.err));
+  } else {
+    EXPECT_EQ(r.err.rfind(name + ": ", 0), 0u) << visible_bytes(r.err);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << visible_bytes(r.err);
+  }
+}
+
+#ifdef MORVEX_PATH
+TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
+  SKIP_WHEN_SANITIZED();
+  const std::string bin_tree =
+      "Erro ao inicializar m\xf3"
+      "dulo bin-tree\n";
+  const std::string vestrel =
+      "Erro ao inicializar m\xf3"
+      "dulo vestrel\n";
+  const std::string allocation =
+      "Erro de aloca\xe7"
+      "\xe3"
+      "o de mem\xf3"
+      "ria\n";
+  const failure_case cases[] = {
+      // split tables of about 160 GB
+      {"b -N200000", {"b", "-N200000"}, 0, 256 * kMiB, bin_tree},
+      // the same tables, asked for by the drawing and the table mode
+      {"b -d -N200000", {"b", "-d", "-N200000"}, 0, 256 * kMiB, bin_tree},
+      {"b -h -N200000", {"b", "-h", "-N200000"}, 0, 256 * kMiB, bin_tree},
+      // a pool of 2,000,000,000 nodes
+      {"p -N2000000000", {"p", "-N2000000000"}, 0, 256 * kMiB, vestrel},
+      {"p -d -N2000000000", {"p", "-d", "-N2000000000"}, 0, 256 * kMiB, vestrel},
+      // the pool fits, the IPL table of 4.5e12 counters does not
+      {"p -h -N3000000", {"p", "-h", "-N3000000"}, 0, 256 * kMiB, allocation},
+      // the IPL table of 50,000 nodes (5 GB) beside a pool that fits
+      {"p -h -N50000", {"p", "-h", "-N50000"}, 0, 256 * kMiB, allocation},
+  };
+  for (const failure_case &c : cases) expect_clear_failure(MORVEX_PATH, "morvex", c);
+}
+#endif
+
+#ifdef KORVANE_PATH
+// 400,000,000 records of the heap, which 256 MiB cannot hold.
+TEST(Limits, KorvaneProductsThatCannotAllBeHeld) {
+  SKIP_WHEN_SANITIZED();
+  expect_clear_failure(KORVANE_PATH, "korvane",
+                       {"korvane 20000", {"20000"}, 0, 256 * kMiB, ""});
+}
+#endif
+
+#ifdef LUMETRA_PATH
+TEST(Limits, LumetraWordsThatCannotBeHad) {
+  SKIP_WHEN_SANITIZED();
+  const failure_case cases[] = {
+      // beyond any word lumetra sizes
+      {"lumetra 2000000000", {"2000000000"}, 0, 256 * kMiB, ""},
+      // a word of 270,000,001 characters, past 256 MiB
+      {"lumetra 135000000", {"135000000"}, 0, 256 * kMiB, ""},
+  };
+  for (const failure_case &c : cases) expect_clear_failure(LUMETRA_PATH, "lumetra", c);
+}
+#endif
+
+#ifdef FILMARO_PATH
+TEST(Limits, FilmaroInputLargerThanItsMemory) {
+  SKIP_WHEN_SANITIZED();
+  const failure_case cases[] = {
+      // 16 MB is read, its index (about 8 bytes a byte) is not to be had
+      {"16 MB under 64 MiB", {}, 16 * kMiB, 64 * kMiB, ""},
+      // the input alone passes the limit
+      {"100 MB under 64 MiB", {}, 100 * kMiB, 64 * kMiB, ""},
+  };
+  for (const failure_case &c : cases) expect_clear_failure(FILMARO_PATH, "filmaro", c);
+}
+#endif
+
+#ifdef GULPORA_PATH
+// The stream up to and including the label of `tens` tens of megabytes: a
+// dot and "00 MB", then 9999 dots before each further label.
+std::string gulpora_stream(int tens) {
+  std::string stream = ".00 MB";
+  for (int m = 1; m <= tens; m++)
+    stream += std::string(9999, '.') + std::to_string(m) + "0 MB";
+  return stream;
+}
+
+// 200 MB of requests under 64 MiB: the heap refuses blocks long before the
+// last label, and the dots and labels carry on regardless.
+TEST(Limits, GulporaKeepsWritingOnceTheHeapIsExhausted) {
+  SKIP_WHEN_SANITIZED();
+  const std::string expected = gulpora_stream(20);
+  run_limits limits;
+  limits.address_space_bytes = 64 * kMiB;
+  limits.timeout_seconds = 60;
+  limits.stop_after_stdout_bytes = expected.size();
+  const run_result r = run_program(GULPORA_PATH, {}, "", limits);
+  ASSERT_TRUE(r.stopped) << "ended by itself: status " << r.status << ", signal "
+                         << r.signal << ", after " << r.out.size() << " bytes";
+  EXPECT_EQ(r.err, "");
+  ASSERT_GE(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out.compare(0, expected.size(), expected) == 0)
+      << "the stream differs from byte "
+      << std::mismatch(expected.begin(), expected.end(), r.out.begin()).first -
+             expected.begin();
+}
+#endif
+
+}  // namespace
