@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include "COMPLEX.h"
+#include "decimal.h"
 
 #ifndef PROGRAM_NAME
 #error "PROGRAM_NAME names the program in its messages"
@@ -22,17 +23,9 @@ namespace {
 // character; no digits give 0), but a value outside the int range is
 // refused instead of being undefined.
 bool read_order(const char *text, int *order) {
-  const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') p++;
-  long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    magnitude = 10 * magnitude + (*p - '0');
-    if (magnitude > (long long)INT_MAX + 1) return false;
-  }
-  const long long value = negative ? -magnitude : magnitude;
-  if (value > INT_MAX) return false;
+  long long value;
+  read_decimal(text, (long long)INT_MAX + 1, &value);
+  if (value > INT_MAX || value < INT_MIN) return false;
   *order = (int)value;
   return true;
 }

@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "decimal.h"
 #include "random15.h"
 
 namespace {
@@ -102,15 +103,9 @@ int find_start(const char *word) {
 // character; no digits give 0) without its undefined overflow: the magnitude
 // stops growing past every accepted bound, which still reads as out of range.
 long long read_count(const char *text) {
-  const char *p = text;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') p++;
-  long long magnitude = 0;
-  for (; *p >= '0' && *p <= '9'; p++) {
-    if (magnitude <= kMaxNodes) magnitude = 10 * magnitude + (*p - '0');
-  }
-  return negative ? -magnitude : magnitude;
+  long long value;
+  read_decimal(text, kMaxNodes, &value);
+  return value;
 }
 
 }  // namespace

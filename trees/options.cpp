@@ -9,21 +9,15 @@
 #include <limits.h>
 #include <string.h>
 
+#include "decimal.h"
+
 namespace {
 
 enum class value_status { stored, absent, refused };
 
 value_status read_int(const char *text, int *setting) {
-  while (isspace((unsigned char)*text)) text++;
-  bool negative = false;
-  if (*text == '+' || *text == '-') negative = *text++ == '-';
-  if (!isdigit((unsigned char)*text)) return value_status::absent;
-  long long value = 0;
-  for (; isdigit((unsigned char)*text); text++) {
-    value = value * 10 + (*text - '0');
-    if (value > (long long)INT_MAX + 1) return value_status::refused;
-  }
-  if (negative) value = -value;
+  long long value;
+  if (read_decimal(text, (long long)INT_MAX + 1, &value) == 0) return value_status::absent;
   if (value > INT_MAX || value < INT_MIN) return value_status::refused;
   *setting = (int)value;
   return value_status::stored;
