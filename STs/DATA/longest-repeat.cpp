@@ -21,13 +21,42 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <limits>
 
 #include <divsufsort.h>
 #include <divsufsort64.h>
 
+extern "C" {
+
+// Eight bytes at a time while the words agree and hold no zero byte, since
+// the long repeats of repetitive texts make this loop the search's cost
+// beyond the sort; then byte by byte to the exact end.
+size_t comlen(const unsigned char *p, const unsigned char *q, size_t limit) {
+  const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  size_t i = 0;
+  while (limit - i >= sizeof(uint64_t)) {
+    uint64_t x, y;
+    memcpy(&x, p + i, sizeof x);
+    memcpy(&y, q + i, sizeof y);
+    const bool has_zero_byte = ((x - ones) & ~x & highs) != 0;
+    if (x != y || has_zero_byte) break;
+    i += sizeof(uint64_t);
+  }
+  while (i < limit && p[i] != 0 && p[i] == q[i]) i++;
+  return i;
+}
+
+}  // extern "C"
+
 namespace {
+
+// How many steps ahead the passes that read the text or the prefixes at
+// scattered places prefetch them: enough to cover a memory latency (measured
+// on a 50 MB text, 16 to 64 all halve the pass), few enough that the lines
+// are still cached when used.
+const size_t kLookAhead = 32;
 
 template <typename Index>
 struct suffix_sorter;
@@ -46,31 +75,33 @@ struct suffix_sorter<saidx64_t> {
   }
 };
 
-// Turns phi (phi[i] = the suffix sorted before i, -1 for the first) into the
-// cut common prefixes, in place, and returns the longest.  *first_at is a
-// position holding it and *unique whether it is the only one.
+// Turns phi (phi[i] = the suffix sorted just before i; n for the first
+// suffix, which has none) into the cut common prefixes, in place, and returns
+// the longest.  *first_at is a position holding it and *unique whether it is
+// the only one.  The first suffix needs no test: the prefix before it is at
+// most 1 (a longer one would put a smaller suffix before it), so h is 0 there
+// and the sentinel n gives the limit 0.
 template <typename Index>
 size_t permuted_common_prefixes(const unsigned char *text, size_t n, Index *phi,
                                 size_t *first_at, bool *unique) {
   size_t longest = 0, at = 0, holders = 0;
   size_t h = 0;  // a lower bound of the prefix at i, from the one at i - 1
   for (size_t i = 0; i < n; i++) {
-    const Index before = phi[i];
-    if (before < 0) {
-      phi[i] = 0;
-      h = 0;
-      continue;
-    }
-    const size_t j = (size_t)before;
+    // The text is read at phi[i], anywhere: asking for it some steps ahead
+    // overlaps the cache misses of large texts.
+    if (kLookAhead < n - i) __builtin_prefetch(text + phi[i + kLookAhead]);
+    const size_t j = (size_t)phi[i];
     const size_t farther = i > j ? i : j;
-    h += comlen(text + i + h, text + j + h, n - farther - h);
+    const size_t limit = n - farther - h;
+    // Most steps end at once (a mismatch, or the bound inherited from i - 1
+    // already reaches the end): settle those without the comparison loop.
+    if (limit > 0 && text[i + h] == text[j + h] && text[i + h] != 0)
+      h += comlen(text + i + h, text + j + h, limit);
     phi[i] = (Index)h;
-    if (h > longest) {
+    if (h >= longest) {
+      holders = h > longest ? 1 : holders + 1;
+      if (h > longest) at = i;
       longest = h;
-      at = i;
-      holders = 1;
-    } else if (h == longest) {
-      holders++;
     }
     if (h > 0) h--;
   }
@@ -106,7 +137,9 @@ int search(const unsigned char *text, size_t n, size_t *start, size_t *length) {
     return sorted == -2 ? LONGEST_REPEAT_NO_MEMORY : LONGEST_REPEAT_BAD_ARGUMENT;
   }
 
-  prefix[sa[0]] = -1;
+  prefix[sa[0]] = (Index)n;
+  // Scattered writes: the store buffer hides their misses, prefetching did
+  // not help here.
   for (size_t r = 1; r < n; r++) prefix[sa[r]] = sa[r - 1];
   size_t at = 0;
   bool unique = false;
@@ -117,6 +150,7 @@ int search(const unsigned char *text, size_t n, size_t *start, size_t *length) {
   } else if (!unique) {
     // Ties: the first holder in suffix order is the smallest string.
     for (size_t r = 1; r < n; r++) {
+      if (kLookAhead < n - r) __builtin_prefetch(prefix + sa[r + kLookAhead]);
       if ((size_t)prefix[sa[r]] == longest) {
         at = (size_t)sa[r];
         break;
@@ -133,12 +167,6 @@ int search(const unsigned char *text, size_t n, size_t *start, size_t *length) {
 }  // namespace
 
 extern "C" {
-
-size_t comlen(const unsigned char *p, const unsigned char *q, size_t limit) {
-  size_t i = 0;
-  while (i < limit && p[i] != 0 && p[i] == q[i]) i++;
-  return i;
-}
 
 int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
                         size_t *length) {

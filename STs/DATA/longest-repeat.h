@@ -46,8 +46,8 @@ int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,
 
 /* The length of the common prefix of p and q: positions are counted from the
  * first while the byte of p is not zero and equals the byte of q, and never
- * beyond limit positions.  Both must be readable for the bytes compared
- * (at most limit each, and p stops at its first zero byte). */
+ * beyond limit positions.  Both must be readable for limit bytes: the
+ * comparison may look at bytes past the first zero or mismatch, up to limit. */
 size_t comlen(const unsigned char *p, const unsigned char *q, size_t limit);
 
 #ifdef __cplusplus

@@ -4,12 +4,15 @@
 // and over 26 letters, one random 26-letter block written twice, one byte
 // repeated.  For each, the whole search (find_longest_repeat, no I/O) and
 // the suffix array alone: its array allocated and filled by divsufsort, as
-// any program that builds one does (fresh memory costs its first-touch page
-// faults in both).  After the runs a summary checks
-// the targets: repetitive inputs within 1.5 times random 26-letter text, 50 MB
-// within 12 times 5 MB, the search within 2.5 times its suffix sort.
+// any program that builds one does.  Every large block is mapped fresh from
+// the kernel (M_MMAP_THRESHOLD fixed), as in a run of filmaro, so both pay
+// the first touch of their memory; otherwise malloc's adaptive threshold
+// would recycle the yardstick's single array and not the search's two.  After the runs a
+// summary checks the targets: repetitive inputs within 1.5 times random 26-letter text,
+// 50 MB within 12 times 5 MB, the search within 2.5 times its suffix sort.
 #include <stdint.h>
 #include <stdio.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <map>
@@ -139,6 +142,7 @@ class summary_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char **argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   for (int mb : kSizesMb) {
     for (int kind = 0; kind < kKindCount; kind++) {
       const size_t size = (size_t)mb * kMegabyte;
