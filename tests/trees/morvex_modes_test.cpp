@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "bin-tree.h"
+#include "morvex_expected.h"
 #include "pst_parse.h"
 #include "run_program.h"
 #include "vestrel.h"
@@ -36,24 +37,6 @@ const std::string kWriteError =
     "o\n";
 const std::string kDot = "\\Tc*{2pt}";
 const std::string kHeights = "Tabela de alturas\n", kIpls = "Tabela de IPLs\n";
-
-std::string averages(double height, double ipl, double epl) {
-  char text[512];
-  snprintf(text, sizeof text,
-           "Altura m\xe9"
-           "dia: %f\nIPL m\xe9"
-           "dio: %f\nEPL m\xe9"
-           "dio: %f\n",
-           height, ipl, epl);
-  return text;
-}
-
-// The C library's text for 0.0 / 0, computed at run time as the program does.
-std::string nan_averages(int nodes) {
-  volatile double zero = 0.0;
-  const double quotient = zero / zero;
-  return averages(quotient, quotient, quotient + 2.0 * nodes);
-}
 
 std::string measures(int height, int ipl) {
   return "Altura: " + std::to_string(height) + "\nIPL: " + std::to_string(ipl) + "\n";
@@ -204,30 +187,14 @@ std::vector<std::string> args_of(const table_run &c, const char *mode) {
 
 // What the table mode prints for the run, from the modules in this process.
 std::string expected_table_output(const table_run &c) {
-  srand((unsigned)c.seed);
-  bst_record *t = nullptr;
-  if (c.kind == 'b')
-    EXPECT_EQ(init_bin_tree_gen(c.nodes), 1);
-  else
-    t = init_bst(c.nodes);
   std::map<int, int> heights, ipls;
   double height_sum = 0, ipl_sum = 0;
-  for (int i = 0; i < c.trees; i++) {
-    int h, ipl;
-    if (c.kind == 'b') {
-      random_tree_params(c.nodes, &h, &ipl);
-    } else {
-      gen_random_bst(t);
-      h = get_bst_height(t);
-      ipl = get_bst_ipl(t);
-    }
-    height_sum += h;
-    ipl_sum += ipl;
-    heights[h]++;
-    ipls[ipl]++;
+  for (const tree_measures &m : module_trees(c.kind, c.nodes, c.trees, c.seed)) {
+    height_sum += m.height;
+    ipl_sum += m.ipl;
+    heights[m.height]++;
+    ipls[m.ipl]++;
   }
-  if (t) destroy_bst(t);
-  deinit_bin_tree_gen();
   std::string text = averages(height_sum / c.trees, ipl_sum / c.trees,
                               ipl_sum / c.trees + 2.0 * c.nodes);
   text += kHeights;

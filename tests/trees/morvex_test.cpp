@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bin-tree.h"
+#include "morvex_expected.h"
 #include "run_program.h"
-#include "vestrel.h"
 
 namespace {
 
@@ -18,22 +17,6 @@ const std::string kUsageKind = "Uso: morvex {bp} -[dch] -[srN]n\xfa" "mero -[ltn
 const std::string kUsageDash = "Uso: morvex {b]} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
 const std::string kBinTreeError = "Erro ao inicializar m\xf3" "dulo bin-tree\n";
 const std::string kVestrelError = "Erro ao inicializar m\xf3" "dulo vestrel\n";
-
-std::string averages(double height, double ipl, double epl) {
-  char text[512];
-  snprintf(text, sizeof text,
-           "Altura m\xe9" "dia: %f\nIPL m\xe9" "dio: %f\nEPL m\xe9" "dio: %f\n",
-           height, ipl, epl);
-  return text;
-}
-
-// The C library's text for the quotient 0.0 / 0: computed at run time, as
-// the program computes it (a folded constant may carry another sign).
-std::string nan_averages(int nodes) {
-  volatile double zero = 0.0;
-  const double quotient = zero / zero;
-  return averages(quotient, quotient, quotient + 2.0 * nodes);
-}
 
 TEST(MorvexGolden, UsageAndErrors) {
   const golden_case cases[] = {
@@ -130,26 +113,11 @@ TEST(MorvexAverages, MatchTheModulesForTheSameSeed) {
       {'p', 100, 1000, 1}, {'p', 50, 200, 31337},    {'p', 1000, 20, -77},
   };
   for (const auto &c : cases) {
-    srand((unsigned)c.seed);
     double heights = 0, ipls = 0;
-    bst_record *t = c.kind == 'p' ? init_bst(c.nodes) : nullptr;
-    if (c.kind == 'b') {
-      ASSERT_EQ(init_bin_tree_gen(c.nodes), 1);
+    for (const tree_measures &m : module_trees(c.kind, c.nodes, c.trees, c.seed)) {
+      heights += m.height;
+      ipls += m.ipl;
     }
-    for (int i = 0; i < c.trees; i++) {
-      int h, ipl;
-      if (c.kind == 'b') {
-        random_tree_params(c.nodes, &h, &ipl);
-      } else {
-        gen_random_bst(t);
-        h = get_bst_height(t);
-        ipl = get_bst_ipl(t);
-      }
-      heights += h;
-      ipls += ipl;
-    }
-    if (t) destroy_bst(t);
-    deinit_bin_tree_gen();
     const std::string expected =
         averages(heights / c.trees, ipls / c.trees, ipls / c.trees + 2.0 * c.nodes);
     const run_result r = run_program(
