@@ -3,7 +3,9 @@
 # there, a C and a C++ program link the installed vestrel.o through the
 # installed header, and man reads every installed page without a warning.
 #   install_test.sh BUILD_DIR C_COMPILER CXX_COMPILER PROGRAM...
+# EXAMPLE_FLAGS, when set, are added to the example's compile and link.
 set -u
+example_flags=${EXAMPLE_FLAGS:-}
 build=$1
 cc=$2
 cxx=$3
@@ -76,7 +78,8 @@ example_runs() {
   [ "$(printf '%s\n' "$out" | head -n 3)" = "$expected_example" ] || fail "$1: printed '$out'"
   printf '%s\n' "$out" | tail -n 1 | grep -Eq '^height [23]$' || fail "$1: last line of '$out'"
 }
-if "$cc" -std=c99 -Wall -Werror -I"$root/include" "$here/vestrel_example.c" "$root/lib/vestrel.o" \
+# shellcheck disable=SC2086
+if "$cc" $example_flags -std=c99 -Wall -Werror -I"$root/include" "$here/vestrel_example.c" "$root/lib/vestrel.o" \
   -o "$prefix/example_c" 2>"$prefix/cc.log"; then
   example_runs "C program on the installed vestrel.o" "$prefix/example_c"
 else
@@ -84,7 +87,8 @@ else
   fail "a C program does not link the installed vestrel.o"
 fi
 cp "$here/vestrel_example.c" "$prefix/example.cpp"
-if "$cxx" -Wall -Werror -I"$root/include" "$prefix/example.cpp" "$root/lib/vestrel.o" \
+# shellcheck disable=SC2086
+if "$cxx" $example_flags -Wall -Werror -I"$root/include" "$prefix/example.cpp" "$root/lib/vestrel.o" \
   -o "$prefix/example_cxx" 2>"$prefix/cxx.log"; then
   example_runs "C++ program on the installed vestrel.o" "$prefix/example_cxx"
 else

@@ -124,6 +124,12 @@ failures)
                for (i = 1; i < 69; i++) printf "\\Tn \\pstree{%d}{\n", i;
                printf "\\Tn 69 "; for (i = 1; i < 70; i++) printf "}\n" }' >"$work/path"
   refuses "too tall" "too tall" "$work/path"
+  # 20000 keys fill TeX's memory; the script gets there at once (it reads
+  # the drawing in linear time).
+  "$morvex" p -d -N20000 -s1 >"$work/large" 2>/dev/null
+  refuses "too large" "too large for TeX's memory" "$work/large"
+  "$morvex" p -d -N3000 -s1 >"$work/wide" 2>/dev/null
+  refuses "too wide" "too wide for TeX" "$work/wide"
   # File names are data: nothing in them reaches a shell.  Run from $work,
   # where a name that ran as a command would leave the file "pwned".
   input_name="in put;\$(touch pwned)'\"\`touch pwned\`"
