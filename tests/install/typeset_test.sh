@@ -1,8 +1,10 @@
 #!/bin/sh
 # morvex-typeset on real morvex drawings with real TeX Live: every drawing
 # must typeset without a TeX error into a PDF of exactly one page (and a PNG
-# on request); bad markup, TeX's limits and hostile file names must give a
-# clear message and status 1 and leave no output behind.
+# on request), and search trees labelled by their keys are read back from
+# the PDF's text and checked against the markup; bad markup, TeX's limits
+# and hostile file names must give a clear message and status 1 and leave
+# no output behind.
 #   typeset_test.sh shapes|search_trees|failures SOURCE_DIR MORVEX
 set -u
 suite=$1
@@ -50,10 +52,50 @@ draws() {
   shift
   if ! "$morvex" "$@" >"$work/markup" 2>"$work/measures"; then
     fail "$what: morvex $* failed"
-    return
+    return 1
   fi
   grep -q '^Altura: ' "$work/measures" || fail "$what: morvex wrote no height"
   typesets "$what" "$work/markup"
+}
+
+# laid_out_as_drawn WHAT: the search tree with its keys as labels in
+# $work/markup, typeset into $work/out.pdf, is checked against the picture.
+# The depth of every key is read from the markup, the place of every key from
+# the PDF's text; each key must appear once, on the level of its depth
+# (levels 5mm apart), and the keys of one level must run left to right in
+# increasing order, as in every drawing of a binary search tree.
+laid_out_as_drawn() {
+  sed -E 's/\\pstree(\[[^]]*\])?\{(-?[0-9]+)\}\{/ O\2 /g; s/\\Tn/ N /g; s/\}/ C /g' \
+    "$work/markup" >"$work/tokens"
+  pdftotext -bbox "$work/out.pdf" - |
+    sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)".*>\([^<]*\)<\/word>.*/\3 \1 \2/p' >"$work/words"
+  LC_ALL=C awk -v what="$1" '
+    function bad(why) { print "FAILED: " what ": " why; failed = 1 }
+    FILENAME ~ /tokens$/ {
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^O/) { depth[substr($i, 2)] = d++; keys++ }
+        else if ($i == "C") d--
+        else if ($i != "N") { depth[$i] = d; keys++ }
+      }
+      next
+    }
+    {
+      if ($1 in seen) bad("key " $1 " appears twice")
+      seen[$1] = 1; x[$1] = $2; y[$1] = $3; words++
+      if (words == 1 || $3 < top) top = $3
+    }
+    END {
+      if (words != keys) bad(words " labels in the PDF, " keys " keys in the markup")
+      for (k in depth) {
+        if (!(k in seen)) { bad("key " k " is missing"); continue }
+        level = int((y[k] - top) / 14.17 + 0.5)
+        if (level != depth[k]) bad("key " k " on level " level ", drawn at depth " depth[k])
+      }
+      for (a in seen) for (b in seen)
+        if (a + 0 < b + 0 && depth[a] == depth[b] && x[a] >= x[b])
+          bad("keys " a " and " b " of one level out of order")
+      exit failed
+    }' "$work/tokens" "$work/words" || failures=$((failures + 1))
 }
 
 # refuses WHAT EXPECTED_TEXT MARKUP_FILE [OPTIONS...]: status 1, the text in
@@ -84,6 +126,11 @@ shapes)
   done
   draws "shape with -l, -t and -n" b -d -N25 -s4 -l1cm -t2mm '-n\Tc{3pt}'
   draws "shape with \\Tdot nodes" b -d -N15 -s5 '-n\Tdot' -l8mm
+  # Text labels become \TR nodes: every one of the 30 nodes is in the PDF.
+  if draws "shape with text labels" b -d -N30 -s14 -no; then
+    labels=$(pdftotext "$work/out.pdf" - | tr -s ' \f' '\n\n' | grep -c '^o$')
+    [ "$labels" = 30 ] || fail "shape with text labels: $labels labels in the PDF, not 30"
+  fi
   # The PNG: a real PNG whose size follows the page at 150 dots per inch.
   "$morvex" b -d -N30 -s6 >"$work/markup" 2>/dev/null
   if typesets "shape as PNG" "$work/markup" -png -dpi 150; then
@@ -103,7 +150,8 @@ search_trees)
   for n in 1 2 10 100 1000; do
     draws "search tree of $n keys" p -d -N$n -s$n
   done
-  draws "keys as labels" p -d -N40 -s7 -c -n%d
+  draws "keys as labels" p -d -N40 -s7 -c -n%d && laid_out_as_drawn "keys as labels"
+  draws "100 keys as labels" p -d -N100 -s13 -c -n%d && laid_out_as_drawn "100 keys as labels"
   draws "padded keys" p -d -N12 -s8 -c -n%5d
   draws "keys in \\TR nodes" p -d -N20 -s9 -c '-n\TR{%03d}'
   draws "keys in math mode" p -d -N20 -s10 -c '-n$k_{%d}$'
