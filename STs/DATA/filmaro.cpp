@@ -26,6 +26,7 @@ struct input_text {
   unsigned char *bytes = nullptr;
   size_t length = 0;
   size_t capacity = 0;
+  int read_errno = 0;  // errno of a failed read
 };
 
 int fail(const char *message) {
@@ -71,7 +72,10 @@ read_outcome read_all(input_text *in) {
     const size_t got = fread(in->bytes + in->length, 1, in->capacity - in->length, stdin);
     in->length += got;
     if (got == 0 || in->length < in->capacity) {
-      if (ferror(stdin)) return READ_ERROR;
+      if (ferror(stdin)) {
+        in->read_errno = errno;
+        return READ_ERROR;
+      }
       if (feof(stdin)) break;
     }
   }
@@ -91,32 +95,37 @@ void print_repeat(const unsigned char *bytes, size_t length) {
   putchar('\n');
 }
 
-}  // namespace
-
-int main() {
-  input_text in;
-  switch (read_all(&in)) {
+// Everything but releasing the input, so that every way out frees it.
+int filter(input_text *in) {
+  switch (read_all(in)) {
     case READ_NO_MEMORY:
       return fail("filmaro: not enough memory to hold the input\n");
-    case READ_ERROR: {
-      const int error = errno;
-      fprintf(stderr, "filmaro: cannot read standard input: %s\n", strerror(error));
+    case READ_ERROR:
+      fprintf(stderr, "filmaro: cannot read standard input: %s\n",
+              strerror(in->read_errno));
       return 1;
-    }
     case READ_DONE:
       break;
   }
 
   size_t start = 0, length = 0;
-  const int found = find_longest_repeat(in.bytes, in.length, &start, &length);
+  const int found = find_longest_repeat(in->bytes, in->length, &start, &length);
   if (found == LONGEST_REPEAT_NO_MEMORY)
     return fail("filmaro: not enough memory to index the input\n");
   if (found != LONGEST_REPEAT_OK)
     return fail("filmaro: the input is too long to index\n");
 
-  print_repeat(in.bytes + start, length);
-  free(in.bytes);
+  print_repeat(in->bytes + start, length);
   if (fflush(stdout) != 0 || ferror(stdout))
     return fail("filmaro: cannot write standard output\n");
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  input_text in;
+  const int status = filter(&in);
+  free(in.bytes);
+  return status;
 }
