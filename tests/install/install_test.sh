@@ -11,7 +11,6 @@ cc=$2
 cxx=$3
 shift 3
 programs="$*"
-here=$(cd "$(dirname "$0")" && pwd)
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/install-test.XXXXXX") || exit 1
 trap 'rm -rf "$prefix"' EXIT
@@ -68,8 +67,13 @@ case " $programs " in *" filmaro "*)
   ;;
 esac
 
-# The object module links through the installed header, into C and C++.
-# The example's last line is the height of a random tree of three keys.
+# The example of the installed vestrel(3), taken from the page itself,
+# links the object module through the installed header, into C and C++.
+# Its last line is the height of a random tree of three keys.
+awk '/^\.SH EXAMPLES/ { examples = 1 } examples && /^\.EX/ { on = 1; next }
+     on && /^\.EE/ { exit } on' "$root/share/man/man3/vestrel.3" |
+  sed 's/\\e/\\/g' >"$prefix/example.c"
+grep -q 'int main' "$prefix/example.c" || fail "no example program in vestrel(3)"
 expected_example="height 2, IPL 2
 \\pstree[levelsep=5mm, treesep=5mm]{1}{
 0 2 }"
@@ -79,14 +83,14 @@ example_runs() {
   printf '%s\n' "$out" | tail -n 1 | grep -Eq '^height [23]$' || fail "$1: last line of '$out'"
 }
 # shellcheck disable=SC2086
-if "$cc" $example_flags -std=c99 -Wall -Werror -I"$root/include" "$here/vestrel_example.c" "$root/lib/vestrel.o" \
+if "$cc" $example_flags -std=c99 -Wall -Werror -I"$root/include" "$prefix/example.c" "$root/lib/vestrel.o" \
   -o "$prefix/example_c" 2>"$prefix/cc.log"; then
   example_runs "C program on the installed vestrel.o" "$prefix/example_c"
 else
   cat "$prefix/cc.log"
   fail "a C program does not link the installed vestrel.o"
 fi
-cp "$here/vestrel_example.c" "$prefix/example.cpp"
+cp "$prefix/example.c" "$prefix/example.cpp"
 # shellcheck disable=SC2086
 if "$cxx" $example_flags -Wall -Werror -I"$root/include" "$prefix/example.cpp" "$root/lib/vestrel.o" \
   -o "$prefix/example_cxx" 2>"$prefix/cxx.log"; then
