@@ -172,10 +172,15 @@ failures)
                for (i = 1; i < 69; i++) printf "\\Tn \\pstree{%d}{\n", i;
                printf "\\Tn 69 "; for (i = 1; i < 70; i++) printf "}\n" }' >"$work/path"
   refuses "too tall" "too tall" "$work/path"
-  # 20000 keys fill TeX's memory; the script gets there at once (it reads
-  # the drawing in linear time).
-  "$morvex" p -d -N20000 -s1 >"$work/large" 2>/dev/null
+  # 5000 keys fill TeX's main memory, but not the extra memory the script
+  # asks for; without it they are refused at once (the script reads the
+  # drawing in linear time).
+  "$morvex" p -d -N5000 -s1 -t1mm '-n\Tc*{1pt}' >"$work/large" 2>/dev/null
+  typesets "beyond TeX's main memory" "$work/large"
+  extra_mem_top=0 extra_mem_bot=0
+  export extra_mem_top extra_mem_bot
   refuses "too large" "too large for TeX's memory" "$work/large"
+  unset extra_mem_top extra_mem_bot
   "$morvex" p -d -N3000 -s1 >"$work/wide" 2>/dev/null
   refuses "too wide" "too wide for TeX" "$work/wide"
   # File names are data: nothing in them reaches a shell.  Run from $work,
