@@ -1,7 +1,8 @@
 # Front end of the CMake build: everything goes into build/.
 #   make            programs in build/bin/, the object module as build/lib/vestrel.o
 #   make test       builds and runs every test
-#   make bench      builds and runs the benchmarks (build-bench/)
+#   make bench      builds and runs the benchmarks (build-bench/), with the
+#                   optimisation the programs ship with
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
@@ -24,7 +25,7 @@ test: all
 
 bench:
 	@sh scripts/install-deps bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON >/dev/null
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	cmake --build build-bench --target run_benchmarks
 
