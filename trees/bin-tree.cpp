@@ -76,18 +76,16 @@ void reach_depth(int depth) {
   if (depth + 1 > rtree_height) rtree_height = depth + 1;
 }
 
-// Recurses into the left subtree and loops into the right one.
 void random_tree_paramsR(int size, int depth) {
-  for (; size != 0; depth++) {
-    rtree_ipl = add_depth_saturating(rtree_ipl, depth);
-    if (size == 1) {
-      reach_depth(depth);
-      return;
-    }
-    const int k = split_search(prob_table[size], size, uniform_real());
-    random_tree_paramsR(k, depth + 1);
-    size = size - 1 - k;
+  if (size == 0) return;
+  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+  if (size == 1) {
+    reach_depth(depth);
+    return;
   }
+  const int k = split_search(prob_table[size], size, uniform_real());
+  random_tree_paramsR(k, depth + 1);
+  random_tree_paramsR(size - 1 - k, depth + 1);
 }
 
 bool can_sample(int n) { return n == 0 || n == 1 || (n >= 2 && n <= N); }
