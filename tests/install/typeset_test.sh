@@ -5,14 +5,14 @@
 # the PDF's text and checked against the markup; bad markup, TeX's limits
 # and hostile file names must give a clear message and status 1 and leave
 # no output behind.
-#   typeset_test.sh shapes|search_trees|failures SOURCE_DIR MORVEX
+#   typeset_test.sh shapes|search_trees|failures|heights|sizes SOURCE_DIR MORVEX
 set -u
 suite=$1
 source=$2
 morvex=$3
 typeset="$source/trees/morvex-typeset"
 . "$source/tests/install/docs_tools.sh"
-need_tools latex dvips ps2pdf pdfinfo pdftoppm
+need_tools latex dvilualatex dvips ps2pdf pdfinfo pdftoppm pdftotext
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/typeset-test.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -167,22 +167,6 @@ failures)
   refuses "missing file" "cannot read" "$work/no such file"
   refuses "bad margin" "-margin wants a length" "$work/undefined" -margin '1pt}\input{x'
   refuses "bad resolution" "-dpi wants a whole number" "$work/undefined" -png -dpi 1e3
-  # A path of 70 levels is past TeX's 255 grouping levels.
-  awk 'BEGIN { printf "\\pstree[levelsep=5mm, treesep=5mm]{0}{\n";
-               for (i = 1; i < 69; i++) printf "\\Tn \\pstree{%d}{\n", i;
-               printf "\\Tn 69 "; for (i = 1; i < 70; i++) printf "}\n" }' >"$work/path"
-  refuses "too tall" "too tall" "$work/path"
-  # 5000 keys fill TeX's main memory, but not the extra memory the script
-  # asks for; without it they are refused at once (the script reads the
-  # drawing in linear time).
-  "$morvex" p -d -N5000 -s1 -t1mm '-n\Tc*{1pt}' >"$work/large" 2>/dev/null
-  typesets "beyond TeX's main memory" "$work/large"
-  extra_mem_top=0 extra_mem_bot=0
-  export extra_mem_top extra_mem_bot
-  refuses "too large" "too large for TeX's memory" "$work/large"
-  unset extra_mem_top extra_mem_bot
-  "$morvex" p -d -N3000 -s1 >"$work/wide" 2>/dev/null
-  refuses "too wide" "too wide for TeX" "$work/wide"
   # File names are data: nothing in them reaches a shell.  Run from $work,
   # where a name that ran as a command would leave the file "pwned".
   input_name="in put;\$(touch pwned)'\"\`touch pwned\`"
@@ -203,6 +187,38 @@ failures)
   sh "$typeset" -o "$work/x" "$work/undefined" 2>/dev/null
   sh "$typeset" -o "$work/y" "$work/keys" 2>/dev/null
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
+  ;;
+heights)
+  # path HEIGHT: a path of HEIGHT keys, each the right child of the last.
+  path() {
+    awk -v h="$1" 'BEGIN { printf "\\pstree[levelsep=5mm, treesep=5mm]{0}{\n";
+      for (i = 1; i < h - 1; i++) printf "\\Tn \\pstree{%d}{\n", i;
+      printf "\\Tn %d ", h - 1; for (i = 1; i < h; i++) printf "}\n" }'
+  }
+  # 70 levels are past latex's 255 groups; dvilualatex takes over.
+  path 70 >"$work/path"
+  refuses "too tall for latex" "too tall" "$work/path" -engine latex
+  typesets "70 levels" "$work/path" &&
+    { grep -q '^This is LuaTeX' "$work/out.log" || fail "70 levels: not set by LuaTeX"; }
+  draws "shape of 200 nodes and 76 levels" b -d -N200 -s51 &&
+    { grep -q '^This is LuaTeX' "$work/out.log" || fail "76 levels: not set by LuaTeX"; }
+  # dvips's stack ends at some 240 levels.
+  path 260 >"$work/path"
+  refuses "too tall for dvips" "too tall even for dvilualatex" "$work/path"
+  ;;
+sizes)
+  # 5000 keys fill latex's main memory, but not the extra memory the script
+  # asks for; without it they are refused at once (the script reads the
+  # drawing in linear time).
+  "$morvex" p -d -N5000 -s1 -t1mm '-n\Tc*{1pt}' >"$work/large" 2>/dev/null
+  typesets "beyond latex's main memory" "$work/large" -engine latex
+  extra_mem_top=0 extra_mem_bot=0
+  export extra_mem_top extra_mem_bot
+  refuses "too large" "too large for latex's memory" "$work/large" -engine latex
+  unset extra_mem_top extra_mem_bot
+  "$morvex" p -d -N3000 -s1 >"$work/wide" 2>/dev/null
+  refuses "too wide" "too wide for TeX" "$work/wide"
+  refuses "unknown engine" "-engine is auto, latex or lualatex" "$work/wide" -engine pdftex
   ;;
 *)
   echo "unknown suite $suite"
