@@ -100,5 +100,14 @@ refuses "bad N" "-N wants a whole number" -N '1;2' "$work/run-p"
 refuses "bad size" "-size wants WIDTHxHEIGHT" -size 800 "$work/run-p"
 PATH="$(dirname "$morvex"):$PATH" refuses "morvex fails" "morvex failed" -- p -N0
 
+# No temporary directory is left behind, even when the reader of the
+# messages has gone away.
+TMPDIR="$work/tmp"
+export TMPDIR
+mkdir "$TMPDIR"
+sh "$plot" -o "$work/x.png" "$work/garbage" 2>&1 | true
+sh "$plot" -o "$work/y.png" "$work/run-p" 2>&1 | true
+[ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
+
 [ $failures = 0 ] && echo "all plot cases passed"
 [ $failures = 0 ]

@@ -180,12 +180,14 @@ failures)
     cat "$work/stderr"
   fi
   [ -e "$work/pwned" ] && fail "a file name ran as a command"
-  # No temporary directory is left behind, even after a failure.
+  # No temporary directory is left behind, even after a failure ...
   TMPDIR="$work/tmp"
   export TMPDIR
   mkdir "$TMPDIR"
   sh "$typeset" -o "$work/x" "$work/undefined" 2>/dev/null
   sh "$typeset" -o "$work/y" "$work/keys" 2>/dev/null
+  # ... nor when the reader of its messages has gone away.
+  sh "$typeset" -o "$work/z" "$work/undefined" 2>&1 | true
   [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
   ;;
 heights)
