@@ -25,6 +25,15 @@ struct run_result {
   bool stopped = false;  // ended by stop_after_stdout_bytes
 };
 
+// A program built with AddressSanitizer cannot start under an address-space
+// limit (its shadow memory alone passes any useful one): a test of limited
+// runs begins with this and skips itself in that build.
+#ifdef ALGOKIT_SANITIZED
+#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "no address-space limit under the sanitizers"
+#else
+#define SKIP_WHEN_SANITIZED() (void)0
+#endif
+
 // argv[0] is `program`; `args` follow.  `input` is written to standard input,
 // which is then closed.
 run_result run_program(const std::string &program, const std::vector<std::string> &args,

@@ -16,16 +16,6 @@
 
 #include "run_program.h"
 
-// Built with AddressSanitizer a program cannot start under an address-space
-// limit (its shadow memory alone passes it), so the limited runs are left to
-// the plain build.
-#ifdef ALGOKIT_SANITIZED
-#define SKIP_WHEN_SANITIZED() \
-  GTEST_SKIP() << "no address-space limit under the sanitizers"
-#else
-#define SKIP_WHEN_SANITIZED() (void)0
-#endif
-
 namespace {
 
 const std::string kGulpora = GULPORA_PATH;

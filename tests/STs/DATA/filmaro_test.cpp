@@ -76,9 +76,7 @@ TEST(FilmaroRun, FindsAPlantedBlockInSeveralMegabytes) {
 // had (or, under a tighter cap, not even the input): one message, status 1,
 // nothing written on standard output.
 TEST(FilmaroRun, ReportsMemoryThatCannotBeHad) {
-#ifdef ALGOKIT_SANITIZED
-  GTEST_SKIP() << "AddressSanitizer cannot start under an address-space limit";
-#endif
+  SKIP_WHEN_SANITIZED();
   const std::string input(64u << 20, 'q');
   struct {
     unsigned long long cap;
