@@ -135,6 +135,19 @@ TEST(BadInput, Morvex) {
       same("no digits leave N as it was", {"p", "-Nabc", "-r3", "-s1"}, "", hundred),
       same("two signs are no number", {"p", "-N--5", "-r3", "-s1"}, "", hundred),
       same("white space alone is no number", {"p", "-N   ", "-r3", "-s1"}, "", hundred),
+      same("a Latin-1 no-break space is no white space",
+           {"p",
+            "-N\xa0"
+            "5",
+            "-r3", "-s1"},
+           "", hundred),
+      same("10,000 flag arguments",
+           [] {
+             std::vector<std::string> args{"p", "-N5", "-s1"};
+             args.insert(args.end(), 10000, "-d");
+             return args;
+           }(),
+           "", {"p", "-d", "-N5", "-s1"}),
       exact("a minus sign reaches the module", {"p", "-N-5"}, "", "", kVestrelError, 1),
       exact("minus zero", {"p", "-N-0"}, "", "", kVestrelError, 1),
       exact("plus one is too few shapes", {"b", "-N+1"}, "", "", kBinTreeError, 1),
@@ -186,6 +199,10 @@ TEST(BadInput, Lumetra) {
       exact("white space before the number", {" \t2"}, "", "1.000000\n", "", 0),
       exact("digits end at the first other character", {"2abc"}, "", "1.000000\n", "", 0),
       exact("minus zero is zero", {"-0"}, "", "0.000000\n", "", 0),
+      exact("a Latin-1 no-break space is no white space",
+            {"\xa0"
+             "2"},
+            "", "0.000000\n", "", 0),
       refused("a negative n", {"-1"}),
       refused("past 32 bits", {"4294967296"}),
       refused("past the int range", {"2147483648"}),
@@ -216,6 +233,10 @@ std::vector<bad_case> roots_cases() {
       exact("a plus sign", {"+2"}, "", two, "", 0),
       exact("white space before the number", {" \t2"}, "", two, "", 0),
       exact("digits end at the first other character", {"2x"}, "", two, "", 0),
+      exact("a Latin-1 no-break space is no white space",
+            {"\xa0"
+             "2"},
+            "", "0th complex roots of unity\n", "", 0),
       exact("a negative N gives the header alone", {"-3"}, "",
             "-3th complex roots of unity\n", "", 0),
       exact("the smallest int", {"-2147483648"}, "",
