@@ -4,7 +4,7 @@
 // stream past the point where the heap is exhausted.  The limit is set with
 // setrlimit(RLIMIT_AS) in the child, as `ulimit -v` would; a build with
 // AddressSanitizer cannot start under it (its shadow memory alone passes
-// it), so these cases skip themselves there.
+// it), so these cases skip themselves there (SKIP_WHEN_SANITIZED).
 #include <stdint.h>
 
 #include <algorithm>
@@ -18,17 +18,6 @@
 namespace {
 
 constexpr unsigned long long kMiB = 1ull << 20;
-
-#define SKIP_WHEN_SANITIZED()                                          \
-  do {                                                                 \
-    if (kSanitized) GTEST_SKIP() << "ASan cannot run under RLIMIT_AS"; \
-  } while (0)
-
-#ifdef ALGOKIT_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A message of its own: exact bytes where the program's messages are fixed
 // (morvex), else one line that names the program.
