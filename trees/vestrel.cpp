@@ -1,14 +1,16 @@
 /* vestrel: the record and its pool, the random permutation and insertion.
  *
  * Insertion walks down in a loop rather than by recursion, so a path of a
- * million nodes costs no stack.  gen_random_bst does not insert key by key:
- * the tree of distinct keys inserted in a given order is the Cartesian tree
- * of the keys with the insertion times as priorities, which one pass over the
- * keys in ascending order builds in linear time.  Either way the links, the
- * measures and the order in which pool nodes are handed out are those of
- * inserting from the root one key at a time.  The pool's block carries 16
- * bytes per node of scratch for that pass, so builds allocate nothing.  The
- * object file refers only to the C library: no C++ runtime. */
+ * million nodes costs no stack.  gen_random_bst does not insert key by key,
+ * which misses the cache at every level: the tree of distinct keys inserted
+ * in a given order is fixed by that order, each key hanging below the later
+ * inserted of its two nearest earlier-inserted neighbours, so one backward
+ * pass over a list of the keys finds every parent and one forward pass links
+ * the nodes, in time linear in n.  Either way the links, the measures and
+ * the order in which pool nodes are handed out are those of inserting from
+ * the root one key at a time.  The pool's block carries 16 bytes per node of
+ * scratch for those passes, so builds allocate nothing.  The object file
+ * refers only to the C library: no C++ runtime. */
 #include "vestrel-record.h"
 
 #include <limits.h>
@@ -100,8 +102,8 @@ link_scratch scratch(bst_record *t) {
   return {slot, parent_of, (int *)slot};
 }
 
-// How many nodes ahead the backward walk asks for the slot it will need.
-constexpr int kLookahead = 16;
+// How many nodes ahead the passes ask for the scattered memory they will need.
+constexpr int kLookahead = 32;
 
 /* Finds every node's parent.  A key's parent is whichever of its nearest
  * smaller and nearest larger earlier-inserted keys was inserted later, and
@@ -114,12 +116,14 @@ void find_parents(bst_record *t, const link_scratch &s) {
   const int n = t->n;
   const bst_node *pool = t->pool;
   key_slot *slot = s.slot;
-  for (int c = 0; c <= n + 1; c++) {
-    slot[c].lower = c - 1;
-    slot[c].upper = c + 1;
+  // Every key's slot is written once, whole, from its place in the order.
+  slot[0] = {-1, -1, 1};
+  slot[n + 1] = {-1, n, n + 2};
+  for (int i = 0; i < n; i++) {
+    if (i + kLookahead < n) __builtin_prefetch(&slot[pool[i + kLookahead].key + 1], 1);
+    const int c = pool[i].key + 1;
+    slot[c] = {i, c - 1, c + 1};
   }
-  slot[0].inserted_at = slot[n + 1].inserted_at = -1;
-  for (int i = 0; i < n; i++) slot[pool[i].key + 1].inserted_at = i;
   for (int i = n - 1; i >= 1; i--) {
     if (i >= kLookahead) __builtin_prefetch(&slot[pool[i - kLookahead].key + 1], 1);
     const key_slot &own = slot[pool[i].key + 1];
@@ -142,6 +146,11 @@ void link_in_insertion_order(bst_record *t, const link_scratch &s) {
   int height = 1;
   int64_t ipl = 0;
   for (int i = 1; i < n; i++) {
+    if (i + kLookahead < n) {
+      const int ahead = s.parent_of[i + kLookahead] >> 1;
+      __builtin_prefetch(&pool[ahead], 1);
+      __builtin_prefetch(&s.depth[ahead]);
+    }
     const int parent = s.parent_of[i] >> 1;
     bst_node *node = &pool[i];
     node->left = node->right = nullptr;
