@@ -250,7 +250,8 @@ key_conversion label_conversion(const char *format) {
     }
     if (found != key_conversion::none) return key_conversion::none;  // a second one
     p++;
-    while (is_flag(*p)) p++;
+    bool alternate_form = false;  // '#', which C defines only for o, x and X
+    for (; is_flag(*p); p++) alternate_form |= *p == '#';
     if (!read_field(&p)) return key_conversion::none;
     if (*p == '.') {
       p++;
@@ -258,9 +259,11 @@ key_conversion label_conversion(const char *format) {
     }
     switch (*p) {
       case 'd': case 'i': found = key_conversion::signed_int; break;
-      case 'o': case 'u': case 'x': case 'X': found = key_conversion::unsigned_int; break;
+      case 'o': case 'x': case 'X': found = key_conversion::unsigned_int; break;
+      case 'u': found = key_conversion::unsigned_int; break;
       default: return key_conversion::none;
     }
+    if (alternate_form && (*p == 'd' || *p == 'i' || *p == 'u')) return key_conversion::none;
   }
   return found;
 }

@@ -50,7 +50,8 @@ int get_bst_ipl(bst_record *t);
  * space for a leaf, "\Tn " for an empty subtree; the text ends with "}\n".
  * With control_seq 0 every label is node_type verbatim.  With control_seq
  * nonzero node_type is a format applied to each key when it holds exactly
- * one conversion d, i, o, u, x or X (flags - + space # 0, a width and a
+ * one conversion d, i, o, u, x or X (flags - + space 0, and # with o, x
+ * and X only; a width and a
  * precision of at most 254 allowed; "%%" is a percent sign); a label is cut
  * at 254 characters.  Any other node_type is written verbatim as the label.
  * An empty tree is written as "\Tn\n".  The tree is only read; write errors

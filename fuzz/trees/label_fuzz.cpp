@@ -4,7 +4,8 @@
  * format (control_seq 1) and once verbatim (control_seq 0) into a memory
  * stream.  Each drawing must equal, byte for byte, the one written here from
  * the drawer's contract: a label format holds exactly one conversion d, i, o,
- * u, x or X, with flags among "-+ #0", a width and a precision of at most 254,
+ * u, x or X, with flags among "-+ #0" ('#' with o, x and X only), a width and
+ * a precision of at most 254,
  * "%%" standing for a percent sign, and is applied to each key with the label
  * cut at 254 characters; any other label is written verbatim.  The label is
  * at most 512 bytes; cost per input: a few formatted labels. */
@@ -54,13 +55,16 @@ conversion label_format(const char *label) {
       p++;
       continue;
     }
-    p += strspn(p, "-+ #0");
+    const size_t flags = strspn(p, "-+ #0");
+    const bool alternate_form = memchr(p, '#', flags) != nullptr;
+    p += flags;
     if (!field_fits(&p)) return conversion::none;
     if (*p == '.') {
       p++;
       if (!field_fits(&p)) return conversion::none;
     }
     if (*p == '\0' || strchr("diouxX", *p) == nullptr) return conversion::none;
+    if (alternate_form && strchr("oxX", *p) == nullptr) return conversion::none;
     kind = (*p == 'd' || *p == 'i') ? conversion::signed_int : conversion::unsigned_int;
     conversions++;
     p++;

@@ -375,6 +375,9 @@ TEST_F(TreeDrawing, LabelFormats) {
       {"%.300d", "%.300d"}, {"%255d", "%255d"}, {"%254d", std::string(252, ' ') + "10"},
       {"%f", "%f"},         {"%c", "%c"},       {"%p", "%p"},
       {"%1$d", "%1$d"},
+      // '#' is defined for o, x and X alone: with d, i or u the label is verbatim
+      {"%#x", "0xa"},       {"%#d", "%#d"},     {"%#5i", "%#5i"},
+      {"%-#u", "%-#u"},
   };
   for (const auto &c : cases) {
     const std::string text = draw({10}, 1, c.format);
