@@ -212,8 +212,8 @@ extern "C" void destroy_bst(bst_record *t) {
   free(t);
 }
 
-/* Drawing.  The walk keeps its pending work on an explicit stack sized by the
- * tree's height, so a path of a million nodes draws without deep recursion. */
+/* Drawing.  The walk keeps its pending work on an explicit stack, so a path of
+ * a million nodes draws without deep recursion. */
 
 namespace {
 
@@ -283,30 +283,41 @@ const char *node_label(const bst_node *node, char *storage) {
   return dtree_node_type;
 }
 
-struct draw_step {
-  const bst_node *node;
-  bool closing;  // write the "}\n" of an inner node whose children are done
-};
+/* A pending step of the walk: a node's pool index to draw it, kEmptyStep to
+ * draw an empty subtree, or kCloseStep to close the inner node whose children
+ * were drawn last. */
+constexpr int kEmptyStep = -1;
+constexpr int kCloseStep = -2;
 
-// Draws one subtree; `stack` holds room for 2 * (its height) + 1 steps.
-void draw_bstR(const bst_node *subtree, draw_step *stack) {
+int step_for(const bst_node *pool, const bst_node *node) {
+  return node == nullptr ? kEmptyStep : (int)(node - pool);
+}
+
+/* Draws one subtree of t; `stack` holds room for 2 * (its height) + 1 steps:
+ * each level down leaves at most a closing and a right subtree behind. */
+void draw_bstR(const bst_record *t, const bst_node *subtree, int *stack) {
   static char buffer[kLabelCapacity];
+  const bst_node *pool = t->pool;
   int top = 0;
-  stack[top++] = {subtree, false};
+  stack[top++] = step_for(pool, subtree);
   while (top > 0) {
-    const draw_step step = stack[--top];
-    const bst_node *node = step.node;
-    if (step.closing) {
-      fprintf(dtree_output, "}\n");
-    } else if (node == nullptr) {
+    const int step = stack[--top];
+    if (step == kEmptyStep) {
       fprintf(dtree_output, "\\Tn ");
-    } else if (node->left == nullptr && node->right == nullptr) {
+      continue;
+    }
+    if (step == kCloseStep) {
+      fprintf(dtree_output, "}\n");
+      continue;
+    }
+    const bst_node *node = &pool[step];
+    if (node->left == nullptr && node->right == nullptr) {
       fprintf(dtree_output, "%s ", node_label(node, buffer));
     } else {
       fprintf(dtree_output, "\\pstree{%s}{\n", node_label(node, buffer));
-      stack[top++] = {node, true};
-      stack[top++] = {node->right, false};
-      stack[top++] = {node->left, false};
+      stack[top++] = kCloseStep;
+      stack[top++] = step_for(pool, node->right);
+      stack[top++] = step_for(pool, node->left);
     }
   }
 }
@@ -324,13 +335,13 @@ extern "C" void draw_bst(bst_record *t, int control_seq, const char *node_type,
   dtree_node_type = node_type;
   dtree_conversion = control_seq ? label_conversion(node_type) : key_conversion::none;
 
-  draw_step *stack = (draw_step *)malloc((2 * (size_t)t->height + 1) * sizeof(draw_step));
-  if (stack == nullptr) return;
+  // The walk's stack lives in the scratch behind the pool (4n + 6 ints), which
+  // holds the 2 * height + 1 <= 2n + 1 steps: a drawing allocates nothing.
+  int *stack = (int *)(t->pool + t->n);
   char root_label[kLabelCapacity];
   fprintf(output, "\\pstree[levelsep=%s, treesep=%s]{%s}{\n", levelsep, treesep,
           node_label(t->root, root_label));
-  draw_bstR(t->root->left, stack);
-  draw_bstR(t->root->right, stack);
+  draw_bstR(t, t->root->left, stack);
+  draw_bstR(t, t->root->right, stack);
   fprintf(output, "}\n");
-  free(stack);
 }
