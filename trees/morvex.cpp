@@ -228,6 +228,11 @@ void run_table(const tree_source &source, int trees) {
   free(t.ipls.counts);
 }
 
+// Output lost on the way (a full disk, say) is a failure, not a success.
+void check_output_written() {
+  if (fflush(stdout) != 0 || ferror(stdout)) fail(kWriteError);
+}
+
 // One tree: its markup alone on standard output, its measures on standard error.
 void run_drawing(const tree_source &source, const morvex_settings &s) {
   int height, ipl;
@@ -241,14 +246,10 @@ void run_drawing(const tree_source &source, const morvex_settings &s) {
     height = get_bst_height(source.bst);
     ipl = get_bst_ipl(source.bst);
   }
-  fflush(stdout);  // on a terminal the measures then follow the whole drawing
+  // The measures follow the whole drawing, and only a drawing that was written.
+  check_output_written();
   fprintf(stderr, "Altura: %d\n", height);
   fprintf(stderr, "IPL: %d\n", ipl);
-}
-
-// Output lost on the way (a full disk, say) is a failure, not a success.
-void check_output_written() {
-  if (fflush(stdout) != 0 || ferror(stdout)) fail(kWriteError);
 }
 
 }  // namespace

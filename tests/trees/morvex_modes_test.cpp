@@ -158,14 +158,13 @@ TEST(MorvexModesGolden, TableThatCannotBeHad) {
   }
 }
 
-// Output that cannot be written is a failure: a message and status 1.
+// Output that cannot be written is a failure: a message and status 1, and a
+// drawing that was lost reports no measures.
 TEST(MorvexModesGolden, LostOutputIsAnError) {
-  for (const char *args : {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1"}) {
+  for (const char *args : {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1", "b -d -N9"}) {
     const run_result r = run_program(
         "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", kMorvex});
-    const std::string before =
-        std::string(args).find("-d") != std::string::npos ? measures(1, 0) : "";
-    EXPECT_EQ(visible_bytes(r.err), visible_bytes(before + kWriteError)) << args;
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kWriteError)) << args;
     EXPECT_EQ(r.status, 1) << args;
   }
 }
