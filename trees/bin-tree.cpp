@@ -4,14 +4,16 @@
  * `size` >= 2 nodes draws one uniform real, picks the size of its left
  * subtree from the split table of `size`, and recurses left then right.
  * All split tables of sizes 2..N live in one block of N(N+1)/2 - 1 doubles,
- * so a size whose tables cannot be had fails at the one request instead of
- * while the tables are being filled. */
+ * so a size whose tables cannot be had fails at the one request, or before
+ * it when the memory at hand cannot hold it, instead of while the tables are
+ * being filled. */
 #include "bin-tree.h"
 
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "memory-budget.h"
 #include "random15.h"
 #include "tree-measure.h"
 
@@ -96,6 +98,9 @@ extern "C" int init_bin_tree_gen(int n) {
   if (n <= 1) return 0;
   const size_t doubles = table_doubles(n);
   if (doubles == 0) return 0;
+  // Every table is filled at once: a size the memory cannot hold is refused
+  // here rather than killed by the kernel while it is filled.
+  if (!memory_budget_allows((doubles + 2 * ((size_t)n + 1)) * sizeof(double))) return 0;
 
   sqr = (double *)malloc(((size_t)n + 1) * sizeof(double));
   double **slots = (double **)calloc((size_t)n + 1, sizeof(double *));

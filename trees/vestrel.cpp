@@ -18,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "memory-budget.h"
 #include "random15.h"
 #include "tree-measure.h"
 
@@ -102,6 +103,9 @@ link_scratch scratch(bst_record *t) {
   return {slot, parent_of, (int *)slot};
 }
 
+// A node of the pool and, behind the pool, its share of the linking scratch.
+constexpr size_t kNodeBytes = sizeof(bst_node) + sizeof(key_slot) + sizeof(int);
+
 // How many nodes ahead the passes ask for the scattered memory they will need.
 constexpr int kLookahead = 32;
 
@@ -169,14 +173,16 @@ void link_in_insertion_order(bst_record *t, const link_scratch &s) {
 
 extern "C" bst_record *init_bst(int n) {
   if (n <= 0) return nullptr;
+  // Every build touches the whole pool: a pool the memory at hand cannot
+  // hold is refused here rather than killed by the kernel while it is filled.
+  if (!memory_budget_allows(((unsigned long long)n + 1) * kNodeBytes)) return nullptr;
   bst_record *t = (bst_record *)malloc(sizeof *t);
   if (t == nullptr) return nullptr;
   t->root = nullptr;
   t->n = n;
   t->ipl = 0;
   t->height = 0;
-  // The pool and, behind it, the scratch of gen_random_bst's linking.
-  t->pool = (bst_node *)calloc((size_t)n + 1, sizeof(bst_node) + sizeof(key_slot) + sizeof(int));
+  t->pool = (bst_node *)calloc((size_t)n + 1, kNodeBytes);
   if (t->pool == nullptr) {
     free(t);
     return nullptr;
