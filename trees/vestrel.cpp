@@ -93,7 +93,8 @@ struct key_slot {
 
 struct link_scratch {
   key_slot *slot;
-  int *parent_of;  // parent_of[i]: 2 * the parent's insertion index, + 1 on its right
+  int *parent_of;  // parent_of[i]: the key's slot, then 2 * the parent's insertion
+                   // index, + 1 on its right
   int *depth;      // depth[i] of the node inserted i-th, over the spent slots
 };
 
@@ -127,10 +128,11 @@ void find_parents(bst_record *t, const link_scratch &s) {
     if (i + kLookahead < n) __builtin_prefetch(&slot[pool[i + kLookahead].key + 1], 1);
     const int c = pool[i].key + 1;
     slot[c] = {i, c - 1, c + 1};
+    s.parent_of[i] = c;  // the key's slot, in 4 bytes rather than the node's 24
   }
   for (int i = n - 1; i >= 1; i--) {
-    if (i >= kLookahead) __builtin_prefetch(&slot[pool[i - kLookahead].key + 1], 1);
-    const key_slot &own = slot[pool[i].key + 1];
+    if (i >= kLookahead) __builtin_prefetch(&slot[s.parent_of[i - kLookahead]], 1);
+    const key_slot &own = slot[s.parent_of[i]];
     const int lo = own.lower, hi = own.upper;
     const int lo_at = slot[lo].inserted_at, hi_at = slot[hi].inserted_at;
     s.parent_of[i] = lo_at > hi_at ? 2 * lo_at + 1 : 2 * hi_at;
