@@ -12,14 +12,9 @@ cxx=$3
 shift 3
 programs="$*"
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/install-test.XXXXXX") || exit 1
-trap 'rm -rf "$prefix"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/suite.sh"
+scratch_dir install-test
+prefix=$work
 
 # expect_output WHAT EXPECTED COMMAND...: standard output and status 0.
 expect_output() {

@@ -11,14 +11,8 @@ plot="$source/trees/morvex-plot"
 . "$source/tests/install/docs_tools.sh"
 need_tools gnuplot
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/plot-test.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/suite.sh"
+scratch_dir plot-test
 
 # is_png WHAT FILE WIDTH HEIGHT
 is_png() {

@@ -14,14 +14,8 @@ typeset="$source/trees/morvex-typeset"
 . "$source/tests/install/docs_tools.sh"
 need_tools latex dvilualatex dvips ps2pdf pdfinfo pdftoppm pdftotext
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/typeset-test.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/suite.sh"
+scratch_dir typeset-test
 
 pages_of() {
   pdfinfo "$1" 2>/dev/null | sed -n 's/^Pages: *//p'
