@@ -18,18 +18,11 @@
 #include "pst_parse.h"
 #include "reference_bst.h"
 #include "vestrel.h"
+#include "fuzz-check.h"
 
 namespace {
 
 constexpr size_t kMaxKeys = 2048;
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
-}
 
 std::vector<int> read_keys(const uint8_t *data, size_t size, size_t width) {
   std::vector<int> keys;

@@ -20,19 +20,12 @@
 
 #include "reference_bst.h"
 #include "vestrel.h"
+#include "fuzz-check.h"
 
 namespace {
 
 constexpr size_t kMaxLabelInput = 512;
 constexpr size_t kLabelLimit = 254;
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
-}
 
 enum class conversion { none, signed_int, unsigned_int };
 

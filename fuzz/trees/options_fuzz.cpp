@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "options.h"
+#include "fuzz-check.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ std::vector<std::string> split_arguments(const uint8_t *data, size_t size) {
     }
   }
   return args;
-}
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
 }
 
 bool terminated(const char *text, size_t size) {

@@ -14,18 +14,11 @@
 #include "reference_bst.h"
 #include "scripted_rand.h"
 #include "vestrel-record.h"
+#include "fuzz-check.h"
 
 namespace {
 
 constexpr int kMaxNodes = 1024;
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
-}
 
 // The shuffle of the identity as the draws give it: position i exchanged
 // with floor(n * r / 32768).

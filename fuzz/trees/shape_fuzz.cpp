@@ -21,19 +21,12 @@
 #include "bin-tree.h"
 #include "pst_parse.h"
 #include "scripted_rand.h"
+#include "fuzz-check.h"
 
 namespace {
 
 constexpr int kMaxNodes = 600;
 const char kLabel[] = "%s%n";  // a label is never a format
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
-}
 
 struct shape_node {
   int left = -1, right = -1;

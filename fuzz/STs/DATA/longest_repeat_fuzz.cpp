@@ -12,18 +12,11 @@
 #include <string>
 
 #include "longest-repeat.h"
+#include "fuzz-check.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 64;
-
-[[noreturn]] void fail() {
-  __builtin_trap();
-}
-
-void expect(bool holds) {
-  if (!holds) fail();
-}
 
 std::string brute_force(const unsigned char *text, size_t n) {
   size_t best_start = 0, best_length = 0;
