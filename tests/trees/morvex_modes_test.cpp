@@ -61,7 +61,7 @@ TEST(MorvexModesGolden, Tables) {
        averages(1, 0, 2) + kHeights + "1 7\n" + kIpls + "0 7\n",
        "",
        0},
-      {"the table flag set by -hN5 leaves N at 100",
+      {"-hN5 sets the table flag",
        {"p", "-hN5", "-N1", "-r2"},
        "",
        averages(1, 0, 2) + kHeights + "1 2\n" + kIpls + "0 2\n",

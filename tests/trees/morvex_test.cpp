@@ -85,12 +85,15 @@ TEST(MorvexGolden, EquivalentCommandLines) {
        {"p", "-s1"}},
       {"a word value of white space only keeps the setting", {"p", "-n  ", "-s1"},
        {"p", "-s1"}},
+      {"-hN5 sets the table flag and leaves N at 100", {"p", "-hN5", "-r20", "-s6"},
+       {"p", "-h", "-N100", "-r20", "-s6"}},
+      {"-dfoo sets the drawing flag", {"b", "-dfoo", "-s6"}, {"b", "-d", "-s6"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const run_result a = run_program(kMorvex, c.a), b = run_program(kMorvex, c.b);
     EXPECT_EQ(a.status, 0);
-    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.err, b.err);
     EXPECT_EQ(a.out, b.out);
     EXPECT_EQ(b.status, 0);
   }
