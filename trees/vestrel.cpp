@@ -226,7 +226,6 @@ extern "C" void destroy_bst(bst_record *t) {
 namespace {
 
 FILE *dtree_output = nullptr;
-int dtree_control_seq = 0;
 const char *dtree_node_type = nullptr;
 
 constexpr int kLabelCapacity = 255;  // a label of at most 254 characters and its NUL
@@ -276,6 +275,8 @@ key_conversion label_conversion(const char *format) {
   return found;
 }
 
+// How the drawing in progress labels its nodes: none means node_type verbatim,
+// also when control_seq asked for a format that is not a safe one.
 key_conversion dtree_conversion = key_conversion::none;
 
 const char *node_label(const bst_node *node, char *storage) {
@@ -339,7 +340,6 @@ extern "C" void draw_bst(bst_record *t, int control_seq, const char *node_type,
     return;
   }
   dtree_output = output;
-  dtree_control_seq = control_seq;
   dtree_node_type = node_type;
   dtree_conversion = control_seq ? label_conversion(node_type) : key_conversion::none;
 
