@@ -16,4 +16,24 @@ static inline int random15(void) {
   return (int)((unsigned)rand() / ((RAND_MAX + 1u) / RANDOM15_RANGE));
 }
 
+/* An index uniform over 0..range-1, for 1 <= range <= INT_MAX.
+ *
+ * Up to 32768 positions one draw r gives floor(range * r / 32768), the index
+ * the shuffles have always used, so their outputs there never change.  One
+ * 15-bit draw reaches only 32768 distinct indices, so a larger range takes
+ * two draws, x = r1 * 32768 + r2 (30 bits, r1 drawn first), and
+ * floor(range * x / 2^30); past 2^30 positions a third draw extends x to 45
+ * bits.  Every step is exact integer arithmetic and stays below range. */
+static inline int random_index(int range) {
+  const unsigned long long n = (unsigned long long)range;
+  if (n <= RANDOM15_RANGE) return (int)((n * (unsigned)random15()) >> 15);
+  const unsigned long long high = (unsigned)random15();
+  const unsigned long long x = high << 15 | (unsigned)random15();
+  if (n <= 1ull << 30) return (int)((n * x) >> 30);
+  /* floor(n * (x * 2^15 + r3) / 2^45) without the 76-bit product: the
+   * fraction of n * r3 / 2^15 cannot carry past the division by 2^30. */
+  const unsigned long long r3 = (unsigned)random15();
+  return (int)((n * x + ((n * r3) >> 15)) >> 30);
+}
+
 #endif

@@ -67,12 +67,12 @@ int ipl_calc(const char *word, int position, int depth) {
   }
 }
 
-// Every step exchanges with a position drawn from the whole word; the index
-// is formed in double precision and stays below len.
+// Every step exchanges with a position drawn from the whole word: one draw
+// up to 32768 characters (n <= 16383), two beyond, so every position can be
+// chosen at every size.
 void shuffle(char *word) {
   for (int j = 0; j < len; j++) {
-    const int x = random15();
-    const int r = (int)((double)len * x / 32768.0);
+    const int r = random_index(len);
     const char kept = word[j];
     word[j] = word[r];
     word[r] = kept;

@@ -17,7 +17,7 @@
 
 #include "bin-tree.h"
 #include "options.h"
-#include "vestrel.h"
+#include "vestrel-record.h"
 
 namespace {
 
@@ -76,13 +76,17 @@ void release(const tree_source &source) {
     destroy_bst(source.bst);
 }
 
-void measure_one(const tree_source &source, int *height, int *ipl) {
+/* One tree's measures.  The IPL is read in full: a search tree of some 61
+ * million random keys passes INT_MAX, where get_bst_ipl saturates. */
+void measure_one(const tree_source &source, int *height, long long *ipl) {
   if (source.kind == 'b') {
-    random_tree_params(source.nodes, height, ipl);
+    int shape_ipl;
+    random_tree_params(source.nodes, height, &shape_ipl);
+    *ipl = shape_ipl;
   } else {
     gen_random_bst(source.bst);
     *height = get_bst_height(source.bst);
-    *ipl = get_bst_ipl(source.bst);
+    *ipl = bst_full_ipl(source.bst);
   }
 }
 
@@ -151,7 +155,7 @@ struct frequency_table {
   int64_t low, high;  // the smallest and greatest value counted; low > high: none
 };
 
-void count_value(frequency_table *t, int value) {
+void count_value(frequency_table *t, long long value) {
   if (t->counts == nullptr || value < 0 || value > t->last) return;
   t->counts[value]++;
   if (value < t->low) t->low = value;
@@ -182,7 +186,8 @@ struct tallies {
 void draw_trees(const tree_source &source, int trees, tallies *t) {
   progress_line progress = start_progress(trees);
   for (int i = 0; i < trees; i++) {
-    int height, ipl;
+    int height;
+    long long ipl;
     measure_one(source, &height, &ipl);
     t->height_sum += (double)height;
     t->ipl_sum += (double)ipl;
@@ -235,21 +240,24 @@ void check_output_written() {
 
 // One tree: its markup alone on standard output, its measures on standard error.
 void run_drawing(const tree_source &source, const morvex_settings &s) {
-  int height, ipl;
+  int height;
+  long long ipl;
   if (source.kind == 'b') {
-    draw_random_tree(source.nodes, &height, &ipl, s.level_sep, s.tree_sep, s.node_label,
-                     stdout);
+    int shape_ipl;
+    draw_random_tree(source.nodes, &height, &shape_ipl, s.level_sep, s.tree_sep,
+                     s.node_label, stdout);
+    ipl = shape_ipl;
   } else {
     gen_random_bst(source.bst);
     draw_bst(source.bst, s.label_is_format ? 1 : 0, s.node_label, s.level_sep, s.tree_sep,
              stdout);
     height = get_bst_height(source.bst);
-    ipl = get_bst_ipl(source.bst);
+    ipl = bst_full_ipl(source.bst);
   }
   // The measures follow the whole drawing, and only a drawing that was written.
   check_output_written();
   fprintf(stderr, "Altura: %d\n", height);
-  fprintf(stderr, "IPL: %d\n", ipl);
+  fprintf(stderr, "IPL: %lld\n", ipl);
 }
 
 }  // namespace

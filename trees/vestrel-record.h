@@ -18,9 +18,17 @@ struct bst_record {
   bst_node *root;
   int n; /* capacity of the pool, at least 1 */
   int height;
-  int ipl;
+  int ipl; /* the path length, or INT_MAX when it does not fit an int */
   int next_free;
   bst_node *pool;
+  long long full_ipl; /* the path length in full, whatever its size */
 };
+
+/* The path length of the last build in full.  morvex reads it here, since
+ * get_bst_ipl must keep its int for C callers; being inline, it adds no
+ * symbol to the object module. */
+static inline long long bst_full_ipl(const bst_record *t) {
+  return t->full_ipl;
+}
 
 #endif

@@ -32,6 +32,7 @@ namespace {
 void reset(bst_record *t) {
   t->root = nullptr;
   t->ipl = 0;
+  t->full_ipl = 0;
   t->height = 0;
   t->next_free = 0;
 }
@@ -42,6 +43,7 @@ bst_node *take_node(bst_record *t, int depth) {
   fresh->left = nullptr;
   fresh->right = nullptr;
   if (t->height <= depth) t->height = depth + 1;
+  t->full_ipl += depth;
   t->ipl = add_depth_saturating(t->ipl, depth);
   return fresh;
 }
@@ -68,14 +70,11 @@ void insert_key(bst_record *t, int key) {
   t->root = insertR(t->root, 0);
 }
 
-// floor(n * r / 32768) for r in 0..32767: always below n.
-int scaled_index(int n, int r) { return (int)(((int64_t)n * r) >> 15); }
-
 void shuffle_keys(bst_record *t) {
   const int n = t->n;
   for (int i = 0; i < n; i++) t->pool[i].key = i;
   for (int i = 0; i < n; i++) {
-    const int j = scaled_index(n, random15());
+    const int j = random_index(n);
     const int key = t->pool[i].key;
     t->pool[i].key = t->pool[j].key;
     t->pool[j].key = key;
@@ -168,6 +167,7 @@ void link_in_insertion_order(bst_record *t, const link_scratch &s) {
   }
   t->root = &pool[0];
   t->height = height;
+  t->full_ipl = ipl;
   t->ipl = ipl > INT_MAX ? INT_MAX : (int)ipl;
 }
 
@@ -183,6 +183,7 @@ extern "C" bst_record *init_bst(int n) {
   t->root = nullptr;
   t->n = n;
   t->ipl = 0;
+  t->full_ipl = 0;
   t->height = 0;
   t->pool = (bst_node *)calloc((size_t)n + 1, kNodeBytes);
   if (t->pool == nullptr) {

@@ -118,7 +118,7 @@ TEST(LumetraMean, LargeN) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
 #ifdef __GLIBC__
-  EXPECT_EQ(r.out, "20572624.134000\n");
+  EXPECT_EQ(r.out, "19785914.952000\n");
 #else
   EXPECT_GT(atof(r.out.c_str()), 50000.0);
 #endif

@@ -47,6 +47,7 @@ walk_result check_tree(bst_record *t, int inserted) {
   EXPECT_EQ(t->next_free, inserted);
   EXPECT_EQ(get_bst_height(t), w.height);
   EXPECT_EQ(get_bst_ipl(t), w.ipl > INT_MAX ? INT_MAX : w.ipl);
+  EXPECT_EQ(bst_full_ipl(t), w.ipl);
   if (inserted > 0) {
     EXPECT_EQ(t->root, &t->pool[0]);
   }
@@ -191,14 +192,20 @@ TEST_F(Vestrel, TwoKeysSplitAtHalfTheRange) {
 // With r = 32767 at every position, j = floor(n * 32767 / 32768): for
 // n = 100000 that is 99996, a product that does not fit 32 bits.  Position 0
 // is exchanged once and never again, so the root holds key 99996.
+// Every draw at its greatest: each step exchanges with the last position,
+// which the index reaches but never passes.  Up to 32768 keys a step takes
+// one draw, beyond that two, so the last key can be chosen at every size.
 TEST_F(Vestrel, IndexStaysBelowTheCapacity) {
-  for (int n : {100, 100000}) {
-    bst_record *t = make(n);
+  const struct {
+    int n, draws_per_key;
+  } cases[] = {{100, 1}, {32768, 1}, {32769, 2}, {100000, 2}};
+  for (const auto &c : cases) {
+    bst_record *t = make(c.n);
     script_rand({}, 32767);
     gen_random_bst(t);
-    EXPECT_EQ(scripted_draws(), n);
-    EXPECT_EQ(t->root->key, (int)((long long)n * 32767 / 32768)) << n;
-    check_tree(t, n);
+    EXPECT_EQ(scripted_draws(), (long)c.draws_per_key * c.n) << c.n;
+    EXPECT_EQ(t->root->key, c.n - 1) << c.n;
+    check_tree(t, c.n);
   }
 }
 
