@@ -3,10 +3,10 @@
 #ifndef FUZZ_CHECK_H
 #define FUZZ_CHECK_H
 
-[[noreturn]] inline void fail() { __builtin_trap(); }
+[[noreturn]] inline void trap_on_fault() { __builtin_trap(); }
 
 inline void expect(bool holds) {
-  if (!holds) fail();
+  if (!holds) trap_on_fault();
 }
 
 #endif

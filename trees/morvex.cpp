@@ -16,37 +16,16 @@
 #include <unistd.h>
 
 #include "bin-tree.h"
+#include "morvex-texts.h"
 #include "options.h"
+#include "progress.h"
 #include "vestrel-record.h"
 
 namespace {
 
-const char kUsageBadKind[] =
-    "Uso: morvex {bp} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const char kUsageNotOption[] =
-    "Uso: morvex {b]} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const char kBinTreeInitError[] =
-    "Erro ao inicializar m\xf3"
-    "dulo bin-tree\n";
-const char kVestrelInitError[] =
-    "Erro ao inicializar m\xf3"
-    "dulo vestrel\n";
-const char kAllocationError[] =
-    "Erro de aloca\xe7"
-    "\xe3"
-    "o de mem\xf3"
-    "ria\n";
-const char kProgressFormat[] =
-    "\r%d/%d \xe1"
-    "rvores";
-const char kWriteError[] =
-    "Erro ao escrever na sa\xed"
-    "da padr\xe3"
-    "o\n";
+using namespace morvex_text;
 
-[[noreturn]] void fail(const char *message) {
+[[noreturn]] void exit_with_message(const char *message) {
   fputs(message, stderr);
   exit(1);
 }
@@ -61,10 +40,10 @@ struct tree_source {
 tree_source prepare(const morvex_settings &s) {
   tree_source source{s.kind, s.nodes, nullptr};
   if (s.kind == 'b') {
-    if (!init_bin_tree_gen(s.nodes)) fail(kBinTreeInitError);
+    if (!init_bin_tree_gen(s.nodes)) exit_with_message(kBinTreeInitError);
   } else {
     source.bst = init_bst(s.nodes);
-    if (source.bst == nullptr) fail(kVestrelInitError);
+    if (source.bst == nullptr) exit_with_message(kVestrelInitError);
   }
   return source;
 }
@@ -90,61 +69,6 @@ void measure_one(const tree_source &source, int *height, long long *ipl) {
   }
 }
 
-/* Progress of a long run, for a person watching a terminal: a line
- * "\r<done>/<total> árvores" on standard error, shown once the run has lasted
- * a second, refreshed at most four times a second and erased before the
- * results.  When standard error is not a terminal nothing is ever written.
- * The clock is read only every `stride` trees, the stride doubling while
- * readings come less than 10 ms apart and halving when they are more than
- * 100 ms apart, so its cost per tree stays one comparison. */
-struct progress_line {
-  int total;
-  int next_check;  // -1: never (standard error is not a terminal)
-  int stride;
-  double start, last_check, last_shown;
-  int shown_width;  // characters now on the line after the "\r"; 0: nothing shown
-};
-
-constexpr double kQuietSeconds = 1.0;
-constexpr double kRefreshSeconds = 0.25;
-constexpr double kCheckSeconds = 0.01;
-constexpr int kMaxStride = 1 << 20;
-
-double monotonic_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-progress_line start_progress(int total) {
-  const double now = monotonic_seconds();
-  const bool watched = total > 0 && isatty(STDERR_FILENO);
-  return {total, watched ? 1 : -1, 1, now, now, now, 0};
-}
-
-void check_progress(progress_line *p, int done) {
-  const double now = monotonic_seconds();
-  if (now - p->last_check < kCheckSeconds && p->stride < kMaxStride)
-    p->stride *= 2;
-  else if (now - p->last_check > 10 * kCheckSeconds && p->stride > 1)
-    p->stride /= 2;
-  p->last_check = now;
-  p->next_check = done < p->total - p->stride ? done + p->stride : p->total;
-  if (now - p->start < kQuietSeconds || now - p->last_shown < kRefreshSeconds) return;
-  const int width =
-      fprintf(stderr, kProgressFormat, done, p->total) - 1;  // less the "\r"
-  if (width > p->shown_width) p->shown_width = width;
-  p->last_shown = now;
-}
-
-inline void tick_progress(progress_line *p, int done) {
-  if (done == p->next_check) check_progress(p, done);
-}
-
-void end_progress(const progress_line &p) {
-  if (p.shown_width > 0) fprintf(stderr, "\r%*s\r", p.shown_width, "");
-}
-
 /* How many trees had each value, indexed by the value itself.  The modules
  * report heights 0..N and IPLs 0..N(N-1)/2 for trees of N nodes; a value
  * outside the table (vestrel's saturated INT_MAX, bin-tree's -1 for a call
@@ -164,9 +88,9 @@ void count_value(frequency_table *t, long long value) {
 
 // A zero-filled table of entries 0..last, or the allocation message and exit.
 frequency_table allocate_table(uint64_t last) {
-  if (last >= SIZE_MAX / sizeof(int)) fail(kAllocationError);
+  if (last >= SIZE_MAX / sizeof(int)) exit_with_message(kAllocationError);
   int *counts = (int *)calloc((size_t)last + 1, sizeof(int));
-  if (counts == nullptr) fail(kAllocationError);
+  if (counts == nullptr) exit_with_message(kAllocationError);
   return {counts, (int64_t)last, (int64_t)last + 1, -1};
 }
 
@@ -184,7 +108,8 @@ struct tallies {
 };
 
 void draw_trees(const tree_source &source, int trees, tallies *t) {
-  progress_line progress = start_progress(trees);
+  progress_line progress =
+      start_progress(trees, isatty(STDERR_FILENO), stderr, monotonic_seconds);
   for (int i = 0; i < trees; i++) {
     int height;
     long long ipl;
@@ -200,18 +125,9 @@ void draw_trees(const tree_source &source, int trees, tallies *t) {
 
 void print_averages(const tallies &t, int trees, int nodes) {
   const double two_n = (double)(2 * (int64_t)nodes);
-  printf(
-      "Altura m\xe9"
-      "dia: %f\n",
-      t.height_sum / trees);
-  printf(
-      "IPL m\xe9"
-      "dio: %f\n",
-      t.ipl_sum / trees);
-  printf(
-      "EPL m\xe9"
-      "dio: %f\n",
-      t.ipl_sum / trees + two_n);
+  printf(kMeanHeight, t.height_sum / trees);
+  printf(kMeanIpl, t.ipl_sum / trees);
+  printf(kMeanEpl, t.ipl_sum / trees + two_n);
 }
 
 void run_averages(const tree_source &source, int trees) {
@@ -227,15 +143,15 @@ void run_table(const tree_source &source, int trees) {
   t.ipls = allocate_table(n * (n - 1) / 2);  // below 2^62: no overflow
   draw_trees(source, trees, &t);
   print_averages(t, trees, source.nodes);
-  print_table("Tabela de alturas\n", t.heights);
-  print_table("Tabela de IPLs\n", t.ipls);
+  print_table(kHeightTable, t.heights);
+  print_table(kIplTable, t.ipls);
   free(t.heights.counts);
   free(t.ipls.counts);
 }
 
 // Output lost on the way (a full disk, say) is a failure, not a success.
 void check_output_written() {
-  if (fflush(stdout) != 0 || ferror(stdout)) fail(kWriteError);
+  if (fflush(stdout) != 0 || ferror(stdout)) exit_with_message(kWriteError);
 }
 
 // One tree: its markup alone on standard output, its measures on standard error.
@@ -256,8 +172,8 @@ void run_drawing(const tree_source &source, const morvex_settings &s) {
   }
   // The measures follow the whole drawing, and only a drawing that was written.
   check_output_written();
-  fprintf(stderr, "Altura: %d\n", height);
-  fprintf(stderr, "IPL: %lld\n", ipl);
+  fprintf(stderr, kDrawnHeight, height);
+  fprintf(stderr, kDrawnIpl, ipl);
 }
 
 }  // namespace
@@ -268,9 +184,9 @@ int main(int argc, char **argv) {
     case OPTIONS_OK:
       break;
     case OPTIONS_BAD_KIND:
-      fail(kUsageBadKind);
+      exit_with_message(kUsageBadKind);
     case OPTIONS_NOT_OPTION:
-      fail(kUsageNotOption);
+      exit_with_message(kUsageNotOption);
   }
   srand((unsigned)settings.seed);
   const tree_source source = prepare(settings);

@@ -19,6 +19,7 @@
 #include "reference_bst.h"
 #include "vestrel.h"
 #include "fuzz-check.h"
+#include "memory_stream.h"
 
 namespace {
 
@@ -39,15 +40,10 @@ std::vector<int> read_keys(const uint8_t *data, size_t size, size_t width) {
 }
 
 std::string drawing(bst_record *t) {
-  char *bytes = nullptr;
-  size_t length = 0;
-  FILE *stream = open_memstream(&bytes, &length);
-  expect(stream != nullptr);
-  draw_bst(t, 1, "%d", "5mm", "5mm", stream);
-  fclose(stream);
-  std::string text(bytes, length);
-  free(bytes);
-  return text;
+  memory_stream stream;
+  expect(stream.file() != nullptr);
+  draw_bst(t, 1, "%d", "5mm", "5mm", stream.file());
+  return stream.text();
 }
 
 // Walks both trees together; the parsed one must match node for node.

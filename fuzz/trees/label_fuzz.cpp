@@ -21,6 +21,7 @@
 #include "reference_bst.h"
 #include "vestrel.h"
 #include "fuzz-check.h"
+#include "memory_stream.h"
 
 namespace {
 
@@ -106,15 +107,10 @@ std::string expected_drawing(const std::vector<ref_node> &tree, const char *labe
 }
 
 std::string drawing(bst_record *t, int control_seq, const char *label) {
-  char *bytes = nullptr;
-  size_t length = 0;
-  FILE *stream = open_memstream(&bytes, &length);
-  expect(stream != nullptr);
-  draw_bst(t, control_seq, label, "5mm", "5mm", stream);
-  fclose(stream);
-  std::string text(bytes, length);
-  free(bytes);
-  return text;
+  memory_stream stream;
+  expect(stream.file() != nullptr);
+  draw_bst(t, control_seq, label, "5mm", "5mm", stream.file());
+  return stream.text();
 }
 
 const std::vector<int> kTrees[] = {

@@ -22,6 +22,7 @@
 #include "pst_parse.h"
 #include "scripted_rand.h"
 #include "fuzz-check.h"
+#include "memory_stream.h"
 
 namespace {
 
@@ -93,15 +94,10 @@ void expect_same_shape(const pst_tree &drawn, const std::vector<shape_node> &sha
 }
 
 std::string drawing(int n, int *height, int *ipl) {
-  char *bytes = nullptr;
-  size_t length = 0;
-  FILE *stream = open_memstream(&bytes, &length);
-  expect(stream != nullptr);
-  draw_random_tree(n, height, ipl, "5mm", "1.5cm", kLabel, stream);
-  fclose(stream);
-  std::string text(bytes, length);
-  free(bytes);
-  return text;
+  memory_stream stream;
+  expect(stream.file() != nullptr);
+  draw_random_tree(n, height, ipl, "5mm", "1.5cm", kLabel, stream.file());
+  return stream.text();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "morvex-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -104,18 +105,10 @@ void expect_case(const std::string &program, const std::string &name, const bad_
 }
 
 #ifdef MORVEX_PATH
-const std::string kUsageKind =
-    "Uso: morvex {bp} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const std::string kUsageDash =
-    "Uso: morvex {b]} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const std::string kBinTreeError =
-    "Erro ao inicializar m\xf3"
-    "dulo bin-tree\n";
-const std::string kVestrelError =
-    "Erro ao inicializar m\xf3"
-    "dulo vestrel\n";
+const std::string kUsageKind = morvex_text::kUsageBadKind;
+const std::string kUsageDash = morvex_text::kUsageNotOption;
+const std::string kBinTreeError = morvex_text::kBinTreeInitError;
+const std::string kVestrelError = morvex_text::kVestrelInitError;
 
 TEST(BadInput, Morvex) {
   // Small, seeded runs as the well-formed references.

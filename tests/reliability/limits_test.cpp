@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "morvex-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -64,17 +65,9 @@ void expect_clear_failure(const std::string &program, const std::string &name,
 #ifdef MORVEX_PATH
 TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
-  const std::string bin_tree =
-      "Erro ao inicializar m\xf3"
-      "dulo bin-tree\n";
-  const std::string vestrel =
-      "Erro ao inicializar m\xf3"
-      "dulo vestrel\n";
-  const std::string allocation =
-      "Erro de aloca\xe7"
-      "\xe3"
-      "o de mem\xf3"
-      "ria\n";
+  const std::string bin_tree = morvex_text::kBinTreeInitError;
+  const std::string vestrel = morvex_text::kVestrelInitError;
+  const std::string allocation = morvex_text::kAllocationError;
   const failure_case cases[] = {
       // split tables of about 160 GB
       {"b -N200000", {"b", "-N200000"}, 0, 256 * kMiB, bin_tree},

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <string.h>
 #include <signal.h>
 #include <stdio.h>
@@ -21,8 +22,9 @@ double now_seconds() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-[[noreturn]] void exec_child(const std::string &program, const std::vector<std::string> &args,
-                             int in, int out, int err, const run_limits &limits) {
+[[noreturn]] void exec_child(const std::string &program,
+                             const std::vector<std::string> &args, int in, int out,
+                             int err, const run_limits &limits) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
@@ -45,8 +47,11 @@ double now_seconds() {
 run_result run_program(const std::string &program, const std::vector<std::string> &args,
                        const std::string &input, const run_limits &limits) {
   run_result result;
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+  int in[2], out[2], err[2];  // err[0] the reading end: a pipe's, or a terminal's master
+  const bool err_made = limits.stderr_on_terminal
+                            ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) == 0
+                            : pipe(err) == 0;
+  if (pipe(in) != 0 || pipe(out) != 0 || !err_made) {
     ADD_FAILURE() << "pipe: " << strerror(errno);
     return result;
   }
@@ -103,9 +108,12 @@ run_result run_program(const std::string &program, const std::vector<std::string
         open = false;
         continue;
       }
-      sink.append(buffer, (size_t)n);
+      sink.append(buffer, (size_t)n);  // a terminal's end reads as EIO, above
     }
-    if (limits.stop_after_stdout_bytes != 0 && result.out.size() >= limits.stop_after_stdout_bytes) {
+    if ((limits.stop_after_stdout_bytes != 0 &&
+         result.out.size() >= limits.stop_after_stdout_bytes) ||
+        (!limits.stop_when_stderr_has.empty() &&
+         result.err.find(limits.stop_when_stderr_has) != std::string::npos)) {
       result.stopped = true;
       break;
     }

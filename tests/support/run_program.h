@@ -14,23 +14,32 @@ struct run_limits {
   unsigned long long address_space_bytes = 0;
   // Stop the child (SIGKILL) once this much standard output has arrived; 0: never.
   size_t stop_after_stdout_bytes = 0;
+  // Standard error on a pseudo-terminal instead of a pipe, as a person at a
+  // terminal runs the program; `err` is then what the terminal received
+  // (its line discipline writes each line feed as "\r\n").
+  bool stderr_on_terminal = false;
+  // Stop the child (SIGKILL) once standard error holds this text; "": never.
+  std::string stop_when_stderr_has;
 };
 
 struct run_result {
   std::string out;
   std::string err;
-  int status = -1;       // exit status when the program exited, else -1
-  int signal = 0;        // the signal that ended it, else 0
+  int status = -1;  // exit status when the program exited, else -1
+  int signal = 0;   // the signal that ended it, else 0
   bool timed_out = false;
-  bool stopped = false;  // ended by stop_after_stdout_bytes
+  bool stopped = false;  // ended by stop_after_stdout_bytes or stop_when_stderr_has
 };
 
 // A program built with AddressSanitizer cannot start under an address-space
 // limit (its shadow memory alone passes any useful one): a test of limited
 // runs begins with this and skips itself in that build.
 #ifdef ALGOKIT_SANITIZED
-#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "no address-space limit under the sanitizers"
+constexpr bool kSanitizedBuild = true;
+#define SKIP_WHEN_SANITIZED() \
+  GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
+constexpr bool kSanitizedBuild = false;
 #define SKIP_WHEN_SANITIZED() (void)0
 #endif
 

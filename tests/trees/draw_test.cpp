@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bin-tree.h"
+#include "memory_stream.h"
 #include "pst_parse.h"
 #include "scripted_rand.h"
 #include "vestrel-record.h"
@@ -19,25 +20,6 @@ namespace {
 
 const std::string kDot = "\\Tc*{2pt}";
 
-// A stream whose bytes the test can read once it is closed.
-class memory_stream {
- public:
-  memory_stream() : file_(open_memstream(&data_, &size_)) {}
-  ~memory_stream() {
-    if (file_) fclose(file_);
-    free(data_);
-  }
-  FILE *file() { return file_; }
-  std::string text() {
-    fflush(file_);
-    return std::string(data_, size_);
-  }
-
- private:
-  char *data_ = nullptr;
-  size_t size_ = 0;
-  FILE *file_;
-};
 
 struct shape_drawing {
   std::string text;

@@ -6,17 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "bin-tree.h"
+#include "morvex-texts.h"
 #include "vestrel.h"
 
 std::string averages(double height, double ipl, double epl) {
-  char text[512];
-  snprintf(text, sizeof text,
-           "Altura m\xe9"
-           "dia: %f\nIPL m\xe9"
-           "dio: %f\nEPL m\xe9"
-           "dio: %f\n",
-           height, ipl, epl);
-  return text;
+  char line[3][256];
+  snprintf(line[0], sizeof line[0], morvex_text::kMeanHeight, height);
+  snprintf(line[1], sizeof line[1], morvex_text::kMeanIpl, ipl);
+  snprintf(line[2], sizeof line[2], morvex_text::kMeanEpl, epl);
+  return std::string(line[0]) + line[1] + line[2];
 }
 
 std::string nan_averages(int nodes) {

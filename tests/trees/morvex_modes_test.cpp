@@ -1,15 +1,9 @@
 // morvex drawing and table modes: golden cases, runs recomputed through the
 // modules in this process with the same seed, drawings read back by the
 // markup parser, the allocation failure, and the progress line on a
-// pseudo-terminal.
-#include <poll.h>
-#include <pty.h>
+// terminal.
 #include <stdio.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "bin-tree.h"
+#include "morvex-texts.h"
+#include "memory_stream.h"
 #include "morvex_expected.h"
 #include "pst_parse.h"
 #include "run_program.h"
@@ -26,17 +22,10 @@
 namespace {
 
 const std::string kMorvex = MORVEX_PATH;
-const std::string kAllocationError =
-    "Erro de aloca\xe7"
-    "\xe3"
-    "o de mem\xf3"
-    "ria\n";
-const std::string kWriteError =
-    "Erro ao escrever na sa\xed"
-    "da padr\xe3"
-    "o\n";
+const std::string kAllocationError = morvex_text::kAllocationError;
+const std::string kWriteError = morvex_text::kWriteError;
 const std::string kDot = "\\Tc*{2pt}";
-const std::string kHeights = "Tabela de alturas\n", kIpls = "Tabela de IPLs\n";
+const std::string kHeights = morvex_text::kHeightTable, kIpls = morvex_text::kIplTable;
 
 std::string measures(int height, int ipl) {
   return "Altura: " + std::to_string(height) + "\nIPL: " + std::to_string(ipl) + "\n";
@@ -84,7 +73,6 @@ TEST(MorvexModesGolden, Tables) {
 }
 
 TEST(MorvexModesGolden, Drawings) {
-  const std::string one_key = "{\n\\Tn \\Tn }\n";
   const golden_case cases[] = {
       {"one key: height 1, IPL 0",
        {"p", "-d", "-N1"},
@@ -126,15 +114,6 @@ TEST(MorvexModesGolden, Drawings) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
-// Built with AddressSanitizer, a program cannot start under an address-space
-// limit (its shadow memory alone passes it), but its allocator refuses any
-// request beyond 1 TiB with a null pointer, as the C library does.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The allocation message, status 1 and nothing on standard output: the IPL
 // table of 3,000,000 keys (18 TB) cannot be had; nor can that of 6000 nodes
 // beside their split tables (144 MB) within 190 MB.
@@ -143,11 +122,14 @@ TEST(MorvexModesGolden, TableThatCannotBeHad) {
     std::vector<std::string> args;
     unsigned long long limit;
   } cases[] = {
-      {{"p", "-h", "-N3000000"}, kSanitized ? 0 : 1ull << 30},
+      // Built with AddressSanitizer a program cannot start under an
+      // address-space limit, but its allocator refuses any request beyond
+      // 1 TiB with a null pointer, as the C library does.
+      {{"p", "-h", "-N3000000"}, kSanitizedBuild ? 0 : 1ull << 30},
       {{"b", "-h", "-N6000", "-r1"}, 190ull << 20},
   };
   for (const auto &c : cases) {
-    if (kSanitized && c.limit != 0) continue;
+    if (kSanitizedBuild && c.limit != 0) continue;
     run_limits limits;
     limits.address_space_bytes = c.limit;
     const run_result r = run_program(kMorvex, c.args, "", limits);
@@ -310,9 +292,8 @@ TEST(MorvexDrawings, MatchTheDrawersForTheSameSeed) {
       {'p', 60, 5, true, "%d%d", "5mm", "5mm"},
   };
   for (const auto &c : cases) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
+    memory_stream drawn;
+    FILE *out = drawn.file();
     int height, ipl;
     srand((unsigned)c.seed);
     if (c.kind == 'b') {
@@ -327,9 +308,7 @@ TEST(MorvexDrawings, MatchTheDrawersForTheSameSeed) {
       ipl = get_bst_ipl(t);
       destroy_bst(t);
     }
-    fclose(out);
-    const std::string expected(text, size);
-    free(text);
+    const std::string expected = drawn.text();
     std::vector<std::string> args{
         std::string(1, c.kind),         "-d",
         "-N" + std::to_string(c.nodes), "-s" + std::to_string(c.seed),
@@ -371,133 +350,42 @@ TEST(MorvexDrawings, OnlyOneTreeWhateverTheOtherFlags) {
 }
 
 // ---- progress on a terminal ----
+// The timing of the line is tested against a clock the test controls
+// (progress_test); here the program itself, on a real terminal.
 
-struct terminal_run {
-  std::string out;  // standard output, a pipe
-  std::string tty;  // what standard error, a pseudo-terminal, received
-  int status = -1;
-  double seconds = 0;
-};
-
-double now_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
+run_result run_on_terminal(const std::vector<std::string> &args,
+                           const std::string &stop_when_shown = "") {
+  run_limits limits;
+  limits.stderr_on_terminal = true;
+  limits.stop_when_stderr_has = stop_when_shown;
+  return run_program(kMorvex, args, "", limits);
 }
 
-// Runs morvex with standard error (and input) on a pseudo-terminal and
-// standard output on a pipe, collecting both until the program ends.
-terminal_run run_on_terminal(const std::vector<std::string> &args) {
-  terminal_run run;
-  int out[2];
-  if (pipe(out) != 0) {
-    ADD_FAILURE() << "pipe";
-    return run;
+// A run far longer than the second of quiet on any machine shows its
+// progress, and is stopped as soon as it does: no results are out yet.
+TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"p", "-N2000", "-s3", "-r2000000000"},
+        std::vector<std::string>{"b", "-h", "-N600", "-s4", "-r2000000000"}}) {
+    const std::string unit = "/2000000000 \xe1"
+                             "rvores";
+    const run_result r = run_on_terminal(args, unit);
+    EXPECT_TRUE(r.stopped) << visible_bytes(r.err);
+    EXPECT_EQ(r.out, "");
+    ASSERT_GE(r.err.size(), 2u);
+    EXPECT_EQ(r.err[0], '\r') << visible_bytes(r.err);
+    int done = 0;
+    EXPECT_EQ(sscanf(r.err.c_str(), "\r%d/2000000000", &done), 1) << visible_bytes(r.err);
+    EXPECT_GT(done, 0);
   }
-  const double start = now_seconds();
-  int master = -1;
-  fflush(nullptr);
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char *> argv{const_cast<char *>(kMorvex.c_str())};
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(kMorvex.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if (pid < 0) {
-    ADD_FAILURE() << "forkpty";
-    return run;
-  }
-  bool out_open = true, tty_open = true;
-  while ((out_open || tty_open) && now_seconds() - start < 60) {
-    pollfd fds[2] = {{out_open ? out[0] : -1, POLLIN, 0},
-                     {tty_open ? master : -1, POLLIN, 0}};
-    if (poll(fds, 2, 1000) < 0) break;
-    char buf[4096];
-    for (int i = 0; i < 2; i++) {
-      if (fds[i].revents == 0) continue;
-      const ssize_t got = read(fds[i].fd, buf, sizeof buf);
-      if (got > 0) {
-        (i == 0 ? run.out : run.tty).append(buf, (size_t)got);
-      } else {
-        (i == 0 ? out_open : tty_open) =
-            false;  // end of file, or EIO once the terminal closes
-      }
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.seconds = now_seconds() - start;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  close(out[0]);
-  close(master);
-  return run;
-}
-
-// The count of trees for a run of about 1.7 seconds on this machine, scaled
-// from a short timed run, so a faster machine runs more of them.
-long long trees_for_a_long_run(std::vector<std::string> args, int probe_trees) {
-  args.push_back("-r" + std::to_string(probe_trees));
-  const double start = now_seconds();
-  run_program(kMorvex, args);
-  const double seconds = std::max(now_seconds() - start, 0.01);
-  return (long long)std::min(probe_trees * 1.7 / seconds, 1e9);
-}
-
-// Runs long enough to pass the second of quiet: a run that came out too
-// short (a loaded machine misleads the probe) is tried again with more trees.
-void expect_progress_then_results(const std::vector<std::string> &args, int probe_trees) {
-  long long trees = trees_for_a_long_run(args, probe_trees);
-  terminal_run run;
-  std::vector<std::string> full;
-  for (int attempt = 0; attempt < 4; attempt++, trees *= 2) {
-    full = args;
-    full.push_back("-r" + std::to_string(trees));
-    run = run_on_terminal(full);
-    if (run.seconds > 1.3) break;
-  }
-  ASSERT_GT(run.seconds, 1.3) << "the run was too short to show progress";
-  const run_result reference = run_program(kMorvex, full);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, reference.out);  // the results, intact
-  EXPECT_EQ(reference.err, "");       // not a terminal: nothing at all
-  const std::string unit = "/" + std::to_string(trees) +
-                           " \xe1"
-                           "rvores";
-  EXPECT_NE(run.tty.find(unit), std::string::npos) << visible_bytes(run.tty);
-  // Every update starts with a carriage return, the erasure has two more;
-  // at most four updates a second.
-  const long updates = std::count(run.tty.begin(), run.tty.end(), '\r') - 2;
-  EXPECT_GE(updates, 1);
-  EXPECT_LE(updates, (long)(run.seconds * 4) + 2) << visible_bytes(run.tty);
-  // The line is erased at the end: spaces over the longest text, back to column 0.
-  const size_t last = run.tty.rfind(unit);
-  ASSERT_NE(last, std::string::npos);
-  const std::string tail = run.tty.substr(last + unit.size());
-  ASSERT_GE(tail.size(), 2u);
-  EXPECT_EQ(tail, "\r" + std::string(tail.size() - 2, ' ') + "\r");
-  EXPECT_GE(tail.size() - 2, unit.size() + 1);
-}
-
-TEST(MorvexProgress, AveragesRunOnATerminal) {
-  expect_progress_then_results({"p", "-N2000", "-s3"}, 1500);
-}
-
-TEST(MorvexProgress, TableRunOnATerminal) {
-  expect_progress_then_results({"b", "-h", "-N600", "-s4"}, 3000);
 }
 
 TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
-  const terminal_run quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
-  EXPECT_EQ(quick.tty, "");
+  const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
+  EXPECT_EQ(quick.err, "");
   EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
-  const terminal_run drawing = run_on_terminal({"p", "-d", "-N1"});
-  EXPECT_EQ(drawing.tty, "Altura: 1\r\nIPL: 0\r\n");  // the terminal adds the returns
+  const run_result drawing = run_on_terminal({"p", "-d", "-N1"});
+  EXPECT_EQ(drawing.err, "Altura: 1\r\nIPL: 0\r\n");  // the terminal adds the returns
 }
 
 }  // namespace

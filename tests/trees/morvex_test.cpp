@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "morvex-texts.h"
 #include "morvex_expected.h"
 #include "run_program.h"
 
@@ -17,6 +18,31 @@ const std::string kUsageKind = "Uso: morvex {bp} -[dch] -[srN]n\xfa" "mero -[ltn
 const std::string kUsageDash = "Uso: morvex {b]} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
 const std::string kBinTreeError = "Erro ao inicializar m\xf3" "dulo bin-tree\n";
 const std::string kVestrelError = "Erro ao inicializar m\xf3" "dulo vestrel\n";
+
+// The program's texts are these bytes: the one place they are spelled out
+// in the tests, so a change to a text fails here.
+TEST(MorvexGolden, FixedTexts) {
+  const struct {
+    const char *text;
+    std::string bytes;
+  } cases[] = {
+      {morvex_text::kUsageBadKind, kUsageKind},
+      {morvex_text::kUsageNotOption, kUsageDash},
+      {morvex_text::kBinTreeInitError, kBinTreeError},
+      {morvex_text::kVestrelInitError, kVestrelError},
+      {morvex_text::kAllocationError, "Erro de aloca\xe7" "\xe3" "o de mem\xf3" "ria\n"},
+      {morvex_text::kWriteError, "Erro ao escrever na sa\xed" "da padr\xe3" "o\n"},
+      {morvex_text::kMeanHeight, "Altura m\xe9" "dia: %f\n"},
+      {morvex_text::kMeanIpl, "IPL m\xe9" "dio: %f\n"},
+      {morvex_text::kMeanEpl, "EPL m\xe9" "dio: %f\n"},
+      {morvex_text::kHeightTable, "Tabela de alturas\n"},
+      {morvex_text::kIplTable, "Tabela de IPLs\n"},
+      {morvex_text::kDrawnHeight, "Altura: %d\n"},
+      {morvex_text::kDrawnIpl, "IPL: %lld\n"},
+      {morvex_text::kProgress, "\r%d/%d \xe1" "rvores"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(visible_bytes(c.text), visible_bytes(c.bytes));
+}
 
 TEST(MorvexGolden, UsageAndErrors) {
   const golden_case cases[] = {

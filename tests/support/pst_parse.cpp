@@ -9,7 +9,7 @@ class reader {
  public:
   explicit reader(const std::string &text) : text_(text) {}
 
-  bool fail(const std::string &what) {
+  bool reject(const std::string &what) {
     if (error_.empty()) error_ = what + " at byte " + std::to_string(pos_);
     return false;
   }
@@ -17,14 +17,14 @@ class reader {
   bool at_end() const { return pos_ == text_.size(); }
   bool looking_at(const char *s) const { return text_.compare(pos_, strlen_(s), s) == 0; }
   bool expect(const char *s) {
-    if (!looking_at(s)) return fail(std::string("expected \"") + s + "\"");
+    if (!looking_at(s)) return reject(std::string("expected \"") + s + "\"");
     pos_ += strlen_(s);
     return true;
   }
   // Text up to `stop`, which is consumed.
   bool until(const char *stop, std::string *out) {
     const size_t at = text_.find(stop, pos_);
-    if (at == std::string::npos) return fail(std::string("no \"") + stop + "\"");
+    if (at == std::string::npos) return reject(std::string("no \"") + stop + "\"");
     *out = text_.substr(pos_, at - pos_);
     pos_ = at + strlen_(stop);
     return true;
@@ -42,7 +42,7 @@ class reader {
         return true;
       }
     }
-    return fail("unbalanced label");
+    return reject("unbalanced label");
   }
 
  private:
@@ -97,7 +97,7 @@ class parser {
       }
       if (!child(&open)) return false;
     }
-    if (!in_.at_end()) return in_.fail("text after the drawing");
+    if (!in_.at_end()) return in_.reject("text after the drawing");
     tree_.ok = true;
     return true;
   }
@@ -109,7 +109,7 @@ class parser {
     } else {
       if (!in_.expect("\n")) return false;
       tree_.style = pst_style::search_tree;
-      if (!in_.at_end()) return in_.fail("text after the empty tree");
+      if (!in_.at_end()) return in_.reject("text after the empty tree");
     }
     tree_.ok = true;
     return true;
@@ -142,10 +142,10 @@ class parser {
       open->push_back({node});
       return true;
     }
-    if (in_.looking_at("\n") || in_.looking_at("}")) return in_.fail("missing child");
+    if (in_.looking_at("\n") || in_.looking_at("}")) return in_.reject("missing child");
     if (!in_.until(" ", &label)) return false;
     if (label.empty() || label.find('\n') != std::string::npos || !balanced(label))
-      return in_.fail("bad leaf label \"" + label + "\"");
+      return in_.reject("bad leaf label \"" + label + "\"");
     attach(parent, add_node(label));
     return true;
   }
@@ -156,15 +156,15 @@ class parser {
   bool close(const frame &f, bool outermost) {
     const pst_node &node = tree_.nodes[f.node];
     if (!outermost && node.left < 0 && node.right < 0)
-      return in_.fail("a nested pstree without children");
+      return in_.reject("a nested pstree without children");
     pst_style style;
     if (in_.looking_at("\n}"))
       style = pst_style::shape;
     else if (in_.looking_at("}\n"))
       style = pst_style::search_tree;
     else
-      return in_.fail("expected a closing");
-    if (style_known_ && style != tree_.style) return in_.fail("closings of both styles");
+      return in_.reject("expected a closing");
+    if (style_known_ && style != tree_.style) return in_.reject("closings of both styles");
     style_known_ = true;
     tree_.style = style;
     return in_.expect(style == pst_style::shape ? "\n}" : "}\n");

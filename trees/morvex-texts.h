@@ -1,0 +1,58 @@
+/* morvex's fixed texts, as ISO-8859-1 bytes (the accented letters of the
+ * Portuguese are single bytes): the program writes them and its tests expect
+ * them, so each is spelled once, here.  The formats take the arguments named
+ * beside them. */
+#ifndef MORVEX_TEXTS_H
+#define MORVEX_TEXTS_H
+
+namespace morvex_text {
+
+inline constexpr char kUsageBadKind[] =
+    "Uso: morvex {bp} -[dch] -[srN]n\xfa"
+    "mero -[ltn]string\n";
+inline constexpr char kUsageNotOption[] =
+    "Uso: morvex {b]} -[dch] -[srN]n\xfa"
+    "mero -[ltn]string\n";
+inline constexpr char kBinTreeInitError[] =
+    "Erro ao inicializar m\xf3"
+    "dulo bin-tree\n";
+inline constexpr char kVestrelInitError[] =
+    "Erro ao inicializar m\xf3"
+    "dulo vestrel\n";
+inline constexpr char kAllocationError[] =
+    "Erro de aloca\xe7"
+    "\xe3"
+    "o de mem\xf3"
+    "ria\n";
+inline constexpr char kWriteError[] =
+    "Erro ao escrever na sa\xed"
+    "da padr\xe3"
+    "o\n";
+
+// The averages: a double each.
+inline constexpr char kMeanHeight[] =
+    "Altura m\xe9"
+    "dia: %f\n";
+inline constexpr char kMeanIpl[] =
+    "IPL m\xe9"
+    "dio: %f\n";
+inline constexpr char kMeanEpl[] =
+    "EPL m\xe9"
+    "dio: %f\n";
+
+// The table mode's headings; each row is "%d %d\n", a value and its count.
+inline constexpr char kHeightTable[] = "Tabela de alturas\n";
+inline constexpr char kIplTable[] = "Tabela de IPLs\n";
+
+// A drawing's measures on standard error: an int, then a long long.
+inline constexpr char kDrawnHeight[] = "Altura: %d\n";
+inline constexpr char kDrawnIpl[] = "IPL: %lld\n";
+
+// The progress line: trees done, then trees in all.
+inline constexpr char kProgress[] =
+    "\r%d/%d \xe1"
+    "rvores";
+
+}  // namespace morvex_text
+
+#endif

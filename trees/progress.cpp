@@ -1,0 +1,46 @@
+#include "progress.h"
+
+#include <time.h>
+
+#include "morvex-texts.h"
+
+namespace {
+
+constexpr double kQuietSeconds = 1.0;
+constexpr double kRefreshSeconds = 0.25;
+constexpr double kCheckSeconds = 0.01;
+constexpr int kMaxStride = 1 << 20;
+
+}  // namespace
+
+double monotonic_seconds(void) {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+progress_line start_progress(int total, bool watched, FILE *terminal,
+                             double (*clock)(void)) {
+  const double now = clock();
+  const bool shown = watched && total > 0;
+  return {total, shown ? 1 : -1, 1, now, now, now, 0, terminal, clock};
+}
+
+void check_progress(progress_line *p, int done) {
+  const double now = p->clock();
+  if (now - p->last_check < kCheckSeconds && p->stride < kMaxStride)
+    p->stride *= 2;
+  else if (now - p->last_check > 10 * kCheckSeconds && p->stride > 1)
+    p->stride /= 2;
+  p->last_check = now;
+  p->next_check = done < p->total - p->stride ? done + p->stride : p->total;
+  if (now - p->start < kQuietSeconds || now - p->last_shown < kRefreshSeconds) return;
+  const int width =
+      fprintf(p->terminal, morvex_text::kProgress, done, p->total) - 1;  // less the "\r"
+  if (width > p->shown_width) p->shown_width = width;
+  p->last_shown = now;
+}
+
+void end_progress(const progress_line &p) {
+  if (p.shown_width > 0) fprintf(p.terminal, "\r%*s\r", p.shown_width, "");
+}
