@@ -53,7 +53,7 @@ test-sanitize: deps
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@status=0; \
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
-	  -E '^vestrel_defines_exactly_its_symbols$$' || status=$$?; \
+	  -E '^(vestrel_defines_exactly_its_symbols|vestrel_page_names_its_library_functions)$$' || status=$$?; \
 	for report in $(SANITIZER_LOGS)/report.*; do \
 	  [ -e "$$report" ] || continue; \
 	  if grep -qv 'WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]* bytes' "$$report"; then \
