@@ -94,11 +94,13 @@ TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
 #endif
 
 #ifdef KORVANE_PATH
-// 400,000,000 records of the heap, which 256 MiB cannot hold.
+// 4 * 10^10 records of the heap (1.28 TB), which no memory at hand holds:
+// refused before the first line.  (A need that passes that check but not the
+// address-space limit ends after the lines already written: roots_test.)
 TEST(Limits, KorvaneProductsThatCannotAllBeHeld) {
   SKIP_WHEN_SANITIZED();
   expect_clear_failure(KORVANE_PATH, "korvane",
-                       {"korvane 20000", {"20000"}, 0, 256 * kMiB, ""});
+                       {"korvane 200000", {"200000"}, 0, 256 * kMiB, ""});
 }
 #endif
 
