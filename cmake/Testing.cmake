@@ -3,9 +3,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-add_library(test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/run_program.cpp)
+add_library(test_support STATIC ${PROJECT_SOURCE_DIR}/tests/support/run_program.cpp
+                                ${PROJECT_SOURCE_DIR}/tests/support/memory_cgroup.cpp)
 target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-target_link_libraries(test_support PUBLIC GTest::gtest)
+target_link_libraries(test_support PUBLIC GTest::gtest common_headers)
 
 add_library(scripted_rand STATIC ${PROJECT_SOURCE_DIR}/tests/support/scripted_rand.cpp)
 target_include_directories(scripted_rand PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)

@@ -14,13 +14,18 @@ struct run_limits {
   unsigned long long address_space_bytes = 0;
   // Stop the child (SIGKILL) once this much standard output has arrived; 0: never.
   size_t stop_after_stdout_bytes = 0;
+  // Standard input from this file instead of the input text; empty: the text.
+  std::string input_file;
+  // A control group's directory the child joins before it starts the program
+  // (its pid written to cgroup.procs); empty: the parent's own.
+  std::string cgroup;
 };
 
 struct run_result {
   std::string out;
   std::string err;
-  int status = -1;       // exit status when the program exited, else -1
-  int signal = 0;        // the signal that ended it, else 0
+  int status = -1;  // exit status when the program exited, else -1
+  int signal = 0;   // the signal that ended it, else 0
   bool timed_out = false;
   bool stopped = false;  // ended by stop_after_stdout_bytes
 };
@@ -29,7 +34,8 @@ struct run_result {
 // limit (its shadow memory alone passes any useful one): a test of limited
 // runs begins with this and skips itself in that build.
 #ifdef ALGOKIT_SANITIZED
-#define SKIP_WHEN_SANITIZED() GTEST_SKIP() << "no address-space limit under the sanitizers"
+#define SKIP_WHEN_SANITIZED() \
+  GTEST_SKIP() << "no address-space limit under the sanitizers"
 #else
 #define SKIP_WHEN_SANITIZED() (void)0
 #endif

@@ -50,8 +50,10 @@ void expect_stream_through(int tens, const run_limits &base) {
 }
 
 TEST(Gulpora, StreamOfDotsAndLabels) {
-  const run_result r =
-      run_program(kGulpora, {"ignored", "arguments"}, "", run_limits{10, 0, 8});
+  run_limits first_bytes;
+  first_bytes.timeout_seconds = 10;
+  first_bytes.stop_after_stdout_bytes = 8;
+  const run_result r = run_program(kGulpora, {"ignored", "arguments"}, "", first_bytes);
   EXPECT_EQ(r.out.substr(0, 8), ".00 MB..");
   expect_stream_through(3, run_limits{});
 }
