@@ -169,6 +169,9 @@ TEST(Limits, FilmaroInputLargerThanItsMemory) {
       {"16 MB under 64 MiB", {}, 16 * kMiB, 64 * kMiB, ""},
       // the input alone passes the limit
       {"100 MB under 64 MiB", {}, 100 * kMiB, 64 * kMiB, ""},
+      // a regular file is sized before it is read: a terabyte is refused
+      // at once, with no limit but the memory at hand
+      {"a 1 TB file", {}, 1ull << 40, 0, kFilmaroCannotHold, true},
   };
   for (const failure_case &c : cases) expect_clear_failure(FILMARO_PATH, "filmaro", c);
 }
