@@ -233,10 +233,20 @@ static inline unsigned long long memory_at_hand_under(const char *root) {
   return at_hand;
 }
 
-/* 1 when `bytes` fit the memory at hand (or it is unknown), 0 when they do
- * not. */
+/* What filling `bytes` costs beyond them: the kernel's page tables (8 bytes
+ * a 4 KiB page, so 1/512) and the pages of the allocator and the libraries'
+ * own scratch, which a control group counts as well.  Without it a need that
+ * fits the group to the last megabyte is killed all the same. */
+static inline unsigned long long memory_budget_with_slack(unsigned long long bytes) {
+  const unsigned long long slack = bytes / 256 + (4ULL << 20);
+  return bytes > ULLONG_MAX - slack ? ULLONG_MAX : bytes + slack;
+}
+
+/* 1 when `bytes` and their slack fit the memory at hand (or it is
+ * unknown), 0 when they do not. */
 static inline int memory_budget_allows(unsigned long long bytes) {
-  return bytes <= memory_at_hand_under("");
+  const unsigned long long at_hand = memory_at_hand_under("");
+  return at_hand == ULLONG_MAX || memory_budget_with_slack(bytes) <= at_hand;
 }
 
 #endif

@@ -183,6 +183,12 @@ TEST_F(ScratchRoot, MemoryAtHandIsTheTightestSourceThatCanBeRead) {
   }
 }
 
+TEST(MemoryBudget, EveryNeedCarriesItsPageTablesAndAFewMegabytes) {
+  EXPECT_EQ(memory_budget_with_slack(0), 4 * kMiB);
+  EXPECT_EQ(memory_budget_with_slack(256 * kMiB), 261 * kMiB);
+  EXPECT_EQ(memory_budget_with_slack(ULLONG_MAX - kMiB), ULLONG_MAX) << "saturates";
+}
+
 // On the running system: nothing is refused that costs nothing, and a size
 // no machine holds is refused unless nothing can be read at all.
 TEST(MemoryBudget, RunningSystem) {
