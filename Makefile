@@ -6,25 +6,24 @@
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
+# make only builds and runs: the packages all this needs are installed by
+# scripts/install-deps (the README's first command; .ci/run calls it), so
+# make works on any system where they are present.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench deps clean install test-sanitize fuzz
+.PHONY: all test bench clean install test-sanitize fuzz
 
-all: deps
+all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-
-deps:
-	@sh scripts/install-deps
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench:
-	@sh scripts/install-deps bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	cmake --build build-bench --target run_benchmarks
@@ -39,21 +38,22 @@ bench:
 # A sanitizer stop exits with 86, never with the programs' own status 1.
 # Leak detection is off: by design korvane's records and, on an error exit,
 # morvex's module live until the process ends, with nothing to release them.
-# vestrel.o's symbol check is left to the plain build: instrumentation adds
-# ASan's __odr_asan.* indicator symbols to the object.
+# vestrel.o's symbol checks are left to the plain build: instrumentation adds
+# ASan's __odr_asan.* indicator symbols to the object and its own functions
+# to those it needs.
 SANITIZE_BUILD ?= build-sanitize
 SANITIZER_LOGS = $(abspath $(SANITIZE_BUILD))/sanitizer-reports
 SANITIZER_ENV = \
   ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=0:exitcode=86:log_path=$(SANITIZER_LOGS)/report \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 
-test-sanitize: deps
+test-sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DALGOKIT_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@status=0; \
 	$(SANITIZER_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) \
-	  -E '^vestrel_defines_exactly_its_symbols$$' || status=$$?; \
+	  -E '^(vestrel_defines_exactly_its_symbols|vestrel_page_names_its_library_functions)$$' || status=$$?; \
 	for report in $(SANITIZER_LOGS)/report.*; do \
 	  [ -e "$$report" ] || continue; \
 	  if grep -qv 'WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]* bytes' "$$report"; then \
@@ -71,7 +71,6 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz:
-	@sh scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DALGOKIT_FUZZ=ON -DALGOKIT_TESTS=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	sh fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -1,10 +1,12 @@
 /* The complex N-th roots of unity, each with its N-th power formed by N - 1
  * products, written only against the COMPLEX interface: built as tessam with
  * the representation by value and as korvane with the one by handle, the
- * two print the same bytes for every N.  The whole table is composed in
- * memory and written at the end, so a run that fails leaves standard output
- * empty.  Cost: N(N - 1) products; by handle, N^2 records of the heap that
- * live until the end. */
+ * two print the same bytes for every N.  Each line goes out as soon as its
+ * power is formed, so a reader of a pipe sees the first lines at once.
+ * Cost: N(N - 1) products; by handle, N^2 records of the heap that live
+ * until the end, compared with the memory at hand before the first is made;
+ * should the heap refuse one all the same, the run stops after the lines
+ * already written. */
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -12,6 +14,7 @@
 
 #include "COMPLEX.h"
 #include "decimal.h"
+#include "memory-budget.h"
 
 #ifndef PROGRAM_NAME
 #error "PROGRAM_NAME names the program in its messages"
@@ -30,11 +33,21 @@ bool read_order(const char *text, int *order) {
   return true;
 }
 
-// Writes the header and a line per root to `out`.  False when a number
-// could not be made (the heap is exhausted, by handle); the table is then
-// incomplete.  An N of 0 or less gives the header alone.
-bool write_roots(FILE *out, int N) {
-  fprintf(out, "%dth complex roots of unity\n", N);
+enum table_outcome { TABLE_WRITTEN, TABLE_NO_MEMORY, TABLE_WRITE_FAILED };
+
+// Whether standard output took everything so far; flushing each line is what
+// lets a reader see it while the next one is computed.
+bool line_delivered() {
+  return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+// Writes the header and a line per root on standard output.  A number that
+// could not be made (the heap is exhausted, by handle) ends the table after
+// its last whole line; so does a failed write, rather than compute lines no
+// one can read.  An N of 0 or less gives the header alone.
+table_outcome write_roots(int N) {
+  printf("%dth complex roots of unity\n", N);
+  if (!line_delivered()) return TABLE_WRITE_FAILED;
   for (int i = 0; i < N; i++) {
     // The angle in double, product before quotient, then rounded to float;
     // 6.28318525 is the table's own constant, a little under 2 pi.
@@ -43,16 +56,25 @@ bool write_roots(FILE *out, int N) {
     const float cosine = (float)cos((double)r);
     const float sine = (float)sin((double)r);
     const Complex t = COMPLEXinit(cosine, sine);
-    if (COMPLEXfailed(t)) return false;
-    fprintf(out, "%2d %6.3f %6.3f ", i, Re(t), Im(t));
+    if (COMPLEXfailed(t)) return TABLE_NO_MEMORY;
     Complex x = t;
     for (int j = 0; j < N - 1; j++) {
       x = COMPLEXmult(t, x);
-      if (COMPLEXfailed(x)) return false;
+      if (COMPLEXfailed(x)) return TABLE_NO_MEMORY;
     }
-    fprintf(out, "%6.3f %6.3f\n", Re(x), Im(x));
+    // Both pieces once the power is formed, so that no half line is left
+    // when a product cannot be made.
+    printf("%2d %6.3f %6.3f ", i, Re(t), Im(t));
+    printf("%6.3f %6.3f\n", Re(x), Im(x));
+    if (!line_delivered()) return TABLE_WRITE_FAILED;
   }
-  return true;
+  return TABLE_WRITTEN;
+}
+
+int out_of_memory(int N) {
+  fprintf(stderr, PROGRAM_NAME ": out of memory: N = %d needs %lld complex numbers\n", N,
+          (long long)N * N);
+  return 1;
 }
 
 }  // namespace
@@ -68,30 +90,18 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  char *text = nullptr;
-  size_t size = 0;
-  FILE *table = open_memstream(&text, &size);
-  if (table == nullptr) {
-    fputs(PROGRAM_NAME ": out of memory for the output\n", stderr);
-    return 1;
+  // Every record lives to the end, so the whole need is known before the
+  // first one is made.
+  if (N > 0 && !memory_budget_allows(COMPLEXheap_need((unsigned long long)N * N)))
+    return out_of_memory(N);
+  switch (write_roots(N)) {
+    case TABLE_WRITTEN:
+      return 0;
+    case TABLE_NO_MEMORY:
+      return out_of_memory(N);
+    case TABLE_WRITE_FAILED:
+      break;
   }
-  const bool complete = write_roots(table, N);
-  const bool text_kept = !ferror(table);
-  if (fclose(table) != 0 || !text_kept) {
-    fputs(PROGRAM_NAME ": out of memory for the output\n", stderr);
-    return 1;
-  }
-  if (!complete) {
-    fprintf(stderr, PROGRAM_NAME ": out of memory: N = %d needs %lld complex numbers\n",
-            N, (long long)N * N);
-    return 1;
-  }
-
-  fwrite(text, 1, size, stdout);
-  free(text);
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    fputs(PROGRAM_NAME ": cannot write the output\n", stderr);
-    return 1;
-  }
-  return 0;
+  fputs(PROGRAM_NAME ": cannot write the output\n", stderr);
+  return 1;
 }

@@ -32,4 +32,16 @@ static inline int COMPLEXfailed(Complex z) {
   return z == 0;
 }
 
+/* The heap bytes that `count` numbers made by COMPLEXinit and COMPLEXmult
+ * take, allocator overhead included, so that a client can compare its whole
+ * need with the memory at hand before it makes the first one; ULLONG_MAX
+ * when that does not fit 64 bits.  Each record is one chunk of the C
+ * library's allocator, which for a request this small is its smallest
+ * chunk: 32 bytes on 64-bit glibc (24 usable bytes and an 8-byte header). */
+#define COMPLEX_RECORD_HEAP_BYTES 32ULL
+static inline unsigned long long COMPLEXheap_need(unsigned long long count) {
+  return count > ~0ULL / COMPLEX_RECORD_HEAP_BYTES ? ~0ULL
+                                                   : count * COMPLEX_RECORD_HEAP_BYTES;
+}
+
 #endif

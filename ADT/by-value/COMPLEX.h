@@ -33,4 +33,10 @@ static inline int COMPLEXfailed(Complex z) {
   return 0;
 }
 
+/* The heap bytes that `count` numbers take: none, by value. */
+static inline unsigned long long COMPLEXheap_need(unsigned long long count) {
+  (void)count;
+  return 0;
+}
+
 #endif

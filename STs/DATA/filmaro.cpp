@@ -5,9 +5,11 @@
  * search of longest-repeat.h and prints the repeat and a line feed.  A zero
  * byte ends every suffix, so the repeat never holds one; fewer than two bytes
  * of input give an empty line.  Memory: about 9 bytes per input byte (17 past
- * 2^31 - 1 bytes).  Status 0 after the line is written; 1, with one message on
- * standard error and nothing on standard output, when the input cannot be read
- * or memory cannot be had. */
+ * 2^31 - 1 bytes), compared with the memory at hand before it is taken: for a
+ * regular file at once from its size, for a pipe at every growth of the
+ * buffer and again before the index is built.  Status 0 after the line is
+ * written; 1, with one message on standard error and nothing on standard
+ * output, when the input cannot be read or memory cannot be had. */
 #include <errno.h>
 #include <limits.h>
 #include <stdint.h>
@@ -17,10 +19,12 @@
 #include <sys/stat.h>
 
 #include "longest-repeat.h"
+#include "memory-budget.h"
 
 namespace {
 
 const size_t kFirstBlock = (size_t)1 << 20;
+const char kNoIndexMemory[] = "filmaro: not enough memory to index the input\n";
 
 struct input_text {
   unsigned char *bytes = nullptr;
@@ -44,6 +48,25 @@ size_t expected_input_size() {
   return (size_t)(st.st_size - offset);
 }
 
+// The suffix array and its companion array for n bytes of text: 32-bit
+// indices up to 2^31 - 1 bytes, 64-bit past.
+unsigned long long index_bytes(size_t n) {
+  return (unsigned long long)n * (n > (size_t)INT32_MAX ? 16 : 8);
+}
+
+enum read_outcome { READ_DONE, READ_NO_MEMORY, READ_NO_INDEX_MEMORY, READ_ERROR };
+
+// Whether `more` bytes of buffer can be had, and then the index of `text`
+// bytes beside them: the text read so far must still be sortable, or the
+// rest of the input need not be read.
+read_outcome memory_for(unsigned long long more, size_t text) {
+  if (!memory_budget_allows(more)) return READ_NO_MEMORY;
+  const unsigned long long index = index_bytes(text);
+  if (more + index < more || !memory_budget_allows(more + index))
+    return READ_NO_INDEX_MEMORY;
+  return READ_DONE;
+}
+
 bool reserve(input_text *in, size_t capacity) {
   void *grown = realloc(in->bytes, capacity);
   if (grown == nullptr) return false;
@@ -54,21 +77,26 @@ bool reserve(input_text *in, size_t capacity) {
 
 // Grows by half again: the buffer never holds more than 1.5 times the input
 // while reading, and is trimmed to the input afterwards.
-bool make_room(input_text *in) {
+read_outcome make_room(input_text *in) {
   const size_t extra = in->capacity / 2 > kFirstBlock ? in->capacity / 2 : kFirstBlock;
-  if (in->capacity > SIZE_MAX - extra) return false;
-  return reserve(in, in->capacity + extra);
+  if (in->capacity > SIZE_MAX - extra) return READ_NO_MEMORY;
+  const read_outcome room = memory_for(extra, in->length);
+  if (room != READ_DONE) return room;
+  return reserve(in, in->capacity + extra) ? READ_DONE : READ_NO_MEMORY;
 }
-
-enum read_outcome { READ_DONE, READ_NO_MEMORY, READ_ERROR };
 
 read_outcome read_all(input_text *in) {
   const size_t hint = expected_input_size();
   // One byte past the hint lets the end of input show without a regrowth.
-  if (!reserve(in, hint > 0 && hint < SIZE_MAX ? hint + 1 : kFirstBlock))
-    return READ_NO_MEMORY;
+  const size_t first = hint > 0 && hint < SIZE_MAX ? hint + 1 : kFirstBlock;
+  const read_outcome sized = memory_for(first, hint);
+  if (sized != READ_DONE) return sized;
+  if (!reserve(in, first)) return READ_NO_MEMORY;
   for (;;) {
-    if (in->length == in->capacity && !make_room(in)) return READ_NO_MEMORY;
+    if (in->length == in->capacity) {
+      const read_outcome room = make_room(in);
+      if (room != READ_DONE) return room;
+    }
     const size_t got = fread(in->bytes + in->length, 1, in->capacity - in->length, stdin);
     in->length += got;
     if (got == 0 || in->length < in->capacity) {
@@ -82,6 +110,11 @@ read_outcome read_all(input_text *in) {
   // Trimming gives back what growth left over; failing to trim costs only
   // that slack.
   if (in->length > 0 && in->length < in->capacity) reserve(in, in->length);
+  // Input longer than its size said was not checked whole.  (A file that
+  // was sized is not checked again: reading it filled the page cache, which
+  // a control group counts as used although it gives it back on demand.)
+  if (in->length > hint && !memory_budget_allows(index_bytes(in->length)))
+    return READ_NO_INDEX_MEMORY;
   return READ_DONE;
 }
 
@@ -100,6 +133,8 @@ int filter(input_text *in) {
   switch (read_all(in)) {
     case READ_NO_MEMORY:
       return fail("filmaro: not enough memory to hold the input\n");
+    case READ_NO_INDEX_MEMORY:
+      return fail(kNoIndexMemory);
     case READ_ERROR:
       fprintf(stderr, "filmaro: cannot read standard input: %s\n",
               strerror(in->read_errno));
@@ -110,8 +145,7 @@ int filter(input_text *in) {
 
   size_t start = 0, length = 0;
   const int found = find_longest_repeat(in->bytes, in->length, &start, &length);
-  if (found == LONGEST_REPEAT_NO_MEMORY)
-    return fail("filmaro: not enough memory to index the input\n");
+  if (found == LONGEST_REPEAT_NO_MEMORY) return fail(kNoIndexMemory);
   if (found != LONGEST_REPEAT_OK)
     return fail("filmaro: the input is too long to index\n");
 

@@ -2,7 +2,10 @@
 // COMPLEX_BY_HANDLE for the one by handle): parts, squaring, the product's
 // exact single-precision rounding, and what each representation promises
 // about records and handles.
+#include <limits.h>
+#include <malloc.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <random>
@@ -114,6 +117,19 @@ TEST(ComplexByHandle, ACopiedHandleDenotesTheSameRecord) {
   EXPECT_NE(COMPLEXinit(-1.0f, 0.5f), a) << "every init makes its own record";
 }
 
+// The need a client checks before it makes its numbers covers what the
+// allocator really spends on a record: its usable bytes and its header.
+TEST(ComplexByHandle, TheHeapNeedCoversEveryRecordsChunk) {
+  void *record = malloc(2 * sizeof(float));
+  ASSERT_NE(record, nullptr);
+  const size_t chunk = malloc_usable_size(record) + sizeof(size_t);
+  free(record);
+  EXPECT_GE(COMPLEXheap_need(1), chunk);
+  EXPECT_EQ(COMPLEXheap_need(16000000), 16000000 * COMPLEXheap_need(1));
+  EXPECT_EQ(COMPLEXheap_need(1ull << 59), ULLONG_MAX) << "past 64 bits it saturates";
+  EXPECT_EQ(COMPLEXheap_need(0), 0u);
+}
+
 TEST(ComplexByHandle, OnlyTheNullHandleCountsAsFailed) {
   EXPECT_TRUE(COMPLEXfailed(nullptr));
   EXPECT_FALSE(COMPLEXfailed(COMPLEXinit(0.0f, 0.0f)));
@@ -132,6 +148,11 @@ TEST(ComplexByValue, TheRecordHoldsReThenIm) {
   EXPECT_EQ(layout[0], 2.0f);
   EXPECT_EQ(layout[1], -3.0f);
   EXPECT_FALSE(COMPLEXfailed(z));
+}
+
+TEST(ComplexByValue, NumbersTakeNoHeap) {
+  EXPECT_EQ(COMPLEXheap_need(0), 0u);
+  EXPECT_EQ(COMPLEXheap_need(1ull << 62), 0u);
 }
 
 #endif

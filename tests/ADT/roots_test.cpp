@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "COMPLEX.h"
+#include "memory-budget.h"
 #include "run_program.h"
 
 namespace {
@@ -23,12 +25,13 @@ std::string header(const std::string &number) {
   return number + "th complex roots of unity\n";
 }
 
-// The table for N: each root from its angle, then N - 1 products with the
-// root on the left, every step stored to a float as the product rounds it.
-std::string expected_table(int N) {
+// The header and the first `lines` lines of the table for N: each root from
+// its angle, then N - 1 products with the root on the left, every step
+// stored to a float as the product rounds it.
+std::string expected_table_start(int N, int lines) {
   std::string text = header(std::to_string(N));
   char line[128];
-  for (int i = 0; i < N; i++) {
+  for (int i = 0; i < N && i < lines; i++) {
     const float r = (float)((i * 6.28318525) / N);
     const float tr = (float)cos((double)r), ti = (float)sin((double)r);
     float xr = tr, xi = ti;
@@ -41,6 +44,10 @@ std::string expected_table(int N) {
     text += line;
   }
   return text;
+}
+
+std::string expected_table(int N) {
+  return expected_table_start(N, N);
 }
 
 const std::string kFour = header("4") +
@@ -121,21 +128,79 @@ TEST(RootsTable, TheIndexColumnWidensFromOneHundred) {
   EXPECT_EQ(r.out.find("\n00 "), std::string::npos) << "nothing is cut";
 }
 
-// N = 4000 needs 16 million records by handle, far more than 128 MiB holds;
-// by value it needs no memory beyond its output.
-TEST(RootsLimits, KorvaneOutOfHeapIsAClearErrorWithNothingWritten) {
+// The whole lines of `out`, which must open expected_table(N): what a run
+// that stopped early has delivered.
+size_t whole_lines_of_the_table(const std::string &out, int N) {
+  const std::string table = expected_table(N);
+  EXPECT_EQ(table.compare(0, out.size(), out), 0) << "not the table's beginning";
+  EXPECT_TRUE(out.empty() || out.back() == '\n') << "a half line";
+  size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  return lines;
+}
+
+// N = 4000 needs 16 million records by handle (512 MB), far more than
+// 128 MiB of address space holds, though the memory at hand does: korvane
+// starts, writes the lines it can make, and stops with its message.  By
+// value it needs no memory beyond its output.
+TEST(RootsLimits, KorvaneOutOfHeapStopsAfterTheLinesItWrote) {
   SKIP_WHEN_SANITIZED();
   run_limits limits;
   limits.address_space_bytes = 128ull << 20;
   const run_result by_handle = run_program(kPrograms[1], {"4000"}, "", limits);
   EXPECT_EQ(by_handle.signal, 0);
   EXPECT_EQ(by_handle.status, 1);
-  EXPECT_EQ(by_handle.out, "");
   EXPECT_EQ(by_handle.err,
             "korvane: out of memory: N = 4000 needs 16000000 complex numbers\n");
+  const size_t lines = whole_lines_of_the_table(by_handle.out, 4000);
+  if (memory_at_hand_under("") >= COMPLEXheap_need(4000ull * 4000)) {
+    EXPECT_GT(lines, 100u) << "the lines made before the heap ran out are written";
+  }
+  EXPECT_LT(lines, 4001u);
   const run_result by_value = run_program(kPrograms[0], {"4000"}, "", limits);
   EXPECT_EQ(by_value.status, 0);
   EXPECT_EQ(by_value.out, expected_table(4000));
+}
+
+// 200000^2 records take 1.28 TB: refused before the first is made, so at
+// once and with nothing written.
+TEST(RootsLimits, KorvaneRefusesRecordsBeyondTheMemoryAtHand) {
+  const run_result r = run_program(kPrograms[1], {"200000"});
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "korvane: out of memory: N = 200000 needs 40000000000 complex numbers\n");
+}
+
+// A reader of a pipe gets the first lines while the rest is still being
+// computed.  tessam 1000000 makes 10^12 products, far more than any test
+// could wait for; korvane runs at the largest N up to 30000 whose records
+// take at most half the memory at hand.  Each run is stopped once two lines
+// arrived; the timeout only guards against a hang.
+TEST(RootsStreaming, TheFirstLinesArriveWhileTheTableIsStillComputed) {
+  const unsigned long long at_hand = memory_at_hand_under("");
+  int korvane_order = 30000;
+  while (korvane_order > 100 && COMPLEXheap_need((unsigned long long)korvane_order *
+                                                 korvane_order) > at_hand / 2)
+    korvane_order -= 100;
+  const struct {
+    const std::string &program;
+    int N;
+  } runs[] = {{kPrograms[0], 1000000}, {kPrograms[1], korvane_order}};
+  for (const auto &run : runs) {
+    SCOPED_TRACE(run.program + " " + std::to_string(run.N));
+    const std::string first_lines = expected_table_start(run.N, 2);
+    run_limits limits;
+    limits.timeout_seconds = 300;
+    limits.stop_after_stdout_bytes = first_lines.size();
+    const run_result r = run_program(run.program, {std::to_string(run.N)}, "", limits);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.stopped) << "status " << r.status << ": " << r.err;
+    EXPECT_EQ(r.out.substr(0, first_lines.size()), first_lines);
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(RootsLimits, AFailedWriteIsReported) {

@@ -6,13 +6,17 @@
 // AddressSanitizer cannot start under it (its shadow memory alone passes
 // it), so these cases skip themselves there (SKIP_WHEN_SANITIZED).
 #include <stdint.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "memory_cgroup.h"
 #include "morvex-texts.h"
 #include "run_program.h"
 
@@ -25,9 +29,12 @@ constexpr unsigned long long kMiB = 1ull << 20;
 struct failure_case {
   const char *what;
   std::vector<std::string> args;
-  size_t input_bytes;  // that much text on standard input, 0 for none
-  unsigned long long limit;
+  size_t input_bytes;        // that much text on standard input, 0 for none
+  unsigned long long limit;  // of the address space; 0: none
   std::string err;  // the exact message, or empty for any "<program>: ...\n" line
+  // Standard input is a file of input_bytes zero bytes (sparse: nothing is
+  // written) rather than a pipe.
+  bool input_is_file = false;
 };
 
 // Text over four letters from a fixed linear congruential sequence: cheap to
@@ -42,13 +49,45 @@ std::string letters(size_t bytes) {
   return text;
 }
 
+// A file of `bytes` zero bytes that takes no room, removed with the object.
+class sparse_file {
+ public:
+  explicit sparse_file(size_t bytes) {
+    char pattern[] = "/tmp/algokit-sparse-XXXXXX";
+    const int fd = mkstemp(pattern);
+    EXPECT_GE(fd, 0);
+    if (fd < 0) return;
+    path_ = pattern;
+    EXPECT_EQ(ftruncate(fd, (off_t)bytes), 0);
+    close(fd);
+  }
+  ~sparse_file() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs the case under its address-space limit, or in the control group
+// `cgroup` when one is given.
 void expect_clear_failure(const std::string &program, const std::string &name,
-                          const failure_case &c) {
+                          const failure_case &c, const std::string &cgroup = "") {
   SCOPED_TRACE(c.what);
   run_limits limits;
   limits.address_space_bytes = c.limit;
   limits.timeout_seconds = 60;
-  const run_result r = run_program(program, c.args, letters(c.input_bytes), limits);
+  limits.cgroup = cgroup;
+  std::string input;
+  std::unique_ptr<sparse_file> file;
+  if (c.input_is_file) {
+    file.reset(new sparse_file(c.input_bytes));
+    limits.input_file = file->path();
+  } else {
+    input = letters(c.input_bytes);
+  }
+  const run_result r = run_program(program, c.args, input, limits);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
@@ -62,11 +101,16 @@ void expect_clear_failure(const std::string &program, const std::string &name,
   }
 }
 
+const std::string kBinTreeFailure = morvex_text::kBinTreeInitError;
+const std::string kVestrelFailure = morvex_text::kVestrelInitError;
+const std::string kFilmaroCannotIndex = "filmaro: not enough memory to index the input\n";
+const std::string kFilmaroCannotHold = "filmaro: not enough memory to hold the input\n";
+
 #ifdef MORVEX_PATH
 TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
-  const std::string bin_tree = morvex_text::kBinTreeInitError;
-  const std::string vestrel = morvex_text::kVestrelInitError;
+  const std::string &bin_tree = kBinTreeFailure;
+  const std::string &vestrel = kVestrelFailure;
   const std::string allocation = morvex_text::kAllocationError;
   const failure_case cases[] = {
       // split tables of about 160 GB
@@ -87,11 +131,13 @@ TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
 #endif
 
 #ifdef KORVANE_PATH
-// 400,000,000 records of the heap, which 256 MiB cannot hold.
+// 4 * 10^10 records of the heap (1.28 TB), which no memory at hand holds:
+// refused before the first line.  (A need that passes that check but not the
+// address-space limit ends after the lines already written: roots_test.)
 TEST(Limits, KorvaneProductsThatCannotAllBeHeld) {
   SKIP_WHEN_SANITIZED();
   expect_clear_failure(KORVANE_PATH, "korvane",
-                       {"korvane 20000", {"20000"}, 0, 256 * kMiB, ""});
+                       {"korvane 200000", {"200000"}, 0, 256 * kMiB, ""});
 }
 #endif
 
@@ -116,8 +162,91 @@ TEST(Limits, FilmaroInputLargerThanItsMemory) {
       {"16 MB under 64 MiB", {}, 16 * kMiB, 64 * kMiB, ""},
       // the input alone passes the limit
       {"100 MB under 64 MiB", {}, 100 * kMiB, 64 * kMiB, ""},
+      // a regular file is sized before it is read: a terabyte is refused
+      // at once, with no limit but the memory at hand
+      {"a 1 TB file", {}, 1ull << 40, 0, kFilmaroCannotHold, true},
   };
   for (const failure_case &c : cases) expect_clear_failure(FILMARO_PATH, "filmaro", c);
+}
+#endif
+
+#if defined(MORVEX_PATH) && defined(KORVANE_PATH) && defined(FILMARO_PATH)
+constexpr unsigned long long kGroupLimit = 300 * kMiB;
+
+// In a memory control group of 300 MiB, where the address space is free but
+// the kernel would kill a program that fills more than the group allows:
+// each program compares its need with what the group still allows and
+// refuses with its own message, before it takes the memory.
+TEST(LimitsInAMemoryGroup, WhatTheGroupCannotHoldIsRefusedWithTheProgramsMessage) {
+  const memory_cgroup group(kGroupLimit);
+  SKIP_WITHOUT_CGROUP(group);
+  const struct {
+    const char *program;
+    failure_case c;
+  } cases[] = {
+      // split tables of 900 MB to 3.6 GB, whichever width their entries take
+      {MORVEX_PATH,
+       {"morvex b -N30000 -r1", {"b", "-N30000", "-r1"}, 0, 0, kBinTreeFailure}},
+      // a pool of 40 bytes a node: 800 MB
+      {MORVEX_PATH,
+       {"morvex p -N20000000 -r1", {"p", "-N20000000", "-r1"}, 0, 0, kVestrelFailure}},
+      // 16 million records of 32 bytes: 512 MB
+      {KORVANE_PATH,
+       {"korvane 4000",
+        {"4000"},
+        0,
+        0,
+        "korvane: out of memory: N = 4000 needs 16000000 complex numbers\n"}},
+      // 100 MB read from a pipe: refused while reading, once the text read
+      // so far could not be indexed
+      {FILMARO_PATH,
+       {"filmaro on 100 MB through a pipe", {}, 100 * kMiB, 0, kFilmaroCannotIndex}},
+      // a regular file is sized before it is read: its text fits, its
+      // index (800 MB) does not
+      {FILMARO_PATH,
+       {"filmaro on a 100 MB file", {}, 100 * kMiB, 0, kFilmaroCannotIndex, true}},
+      // not even the text of a 1 GB file fits
+      {FILMARO_PATH,
+       {"filmaro on a 1 GB file", {}, 1024 * kMiB, 0, kFilmaroCannotHold, true}},
+  };
+  for (const auto &each : cases) {
+    const std::string path = each.program;
+    expect_clear_failure(path, path.substr(path.rfind('/') + 1), each.c,
+                         group.directory());
+  }
+}
+
+// What fits the same group still runs to the end.
+TEST(LimitsInAMemoryGroup, WhatFitsStillRuns) {
+  const memory_cgroup group(kGroupLimit);
+  SKIP_WITHOUT_CGROUP(group);
+  const struct {
+    const char *what;
+    const char *program;
+    std::vector<std::string> args;
+    size_t input_bytes;
+    size_t lines;
+  } cases[] = {
+      // a pool of 40 MB
+      {"morvex p -N1000000 -r2", MORVEX_PATH, {"p", "-N1000000", "-r2", "-s1"}, 0, 3},
+      // split tables of 25 to 100 MB
+      {"morvex b -N5000 -r1", MORVEX_PATH, {"b", "-N5000", "-r1", "-s1"}, 0, 3},
+      // a million records: 32 MB
+      {"korvane 1000", KORVANE_PATH, {"1000"}, 0, 1001},
+      // 10 MB of text and its 80 MB index
+      {"filmaro on 10 MB", FILMARO_PATH, {}, 10 * kMiB, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    run_limits limits;
+    limits.cgroup = group.directory();
+    const run_result r = run_program(c.program, c.args, letters(c.input_bytes), limits);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), c.lines);
+  }
 }
 #endif
 

@@ -22,12 +22,34 @@ double now_seconds() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+// Moves the calling process into the control group at `directory`, so that
+// the program starts there and everything it takes is counted.
+bool join_cgroup(const std::string &directory) {
+  const std::string procs = directory + "/cgroup.procs";
+  const int fd = open(procs.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  char pid[32];
+  const int length = snprintf(pid, sizeof pid, "%d\n", (int)getpid());
+  const bool joined = write(fd, pid, (size_t)length) == length;
+  close(fd);
+  return joined;
+}
+
 [[noreturn]] void exec_child(const std::string &program,
                              const std::vector<std::string> &args, int in, int out,
                              int err, const run_limits &limits) {
+  if (!limits.input_file.empty()) {
+    in = open(limits.input_file.c_str(), O_RDONLY);
+    if (in < 0) _exit(127);
+  }
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
+  if (!limits.cgroup.empty() && !join_cgroup(limits.cgroup)) {
+    static const char message[] = "run_program: cannot join the control group\n";
+    if (write(2, message, sizeof message - 1) < 0) _exit(127);
+    _exit(127);
+  }
   if (limits.address_space_bytes != 0) {
     rlimit rl{limits.address_space_bytes, limits.address_space_bytes};
     setrlimit(RLIMIT_AS, &rl);

@@ -20,6 +20,11 @@ struct run_limits {
   bool stderr_on_terminal = false;
   // Stop the child (SIGKILL) once standard error holds this text; "": never.
   std::string stop_when_stderr_has;
+  // Standard input from this file instead of the input text; empty: the text.
+  std::string input_file;
+  // A control group's directory the child joins before it starts the program
+  // (its pid written to cgroup.procs); empty: the parent's own.
+  std::string cgroup;
 };
 
 struct run_result {
