@@ -84,17 +84,20 @@ std::vector<std::vector<double>> height_distribution_functions(const split_model
 
 }  // namespace
 
-exact_measures model_moments(const split_model &splits, int n) {
+exact_measures model_moments(const split_model &splits, int n, bool with_height) {
   exact_measures e;
-  const std::vector<std::vector<double>> below = height_distribution_functions(splits, n);
-  long double mean = 0, second = 0;
-  for (size_t t = 0; t < below.size(); t++) {
-    const long double above = 1.0L - below[t][n];  // P(height > t)
-    mean += above;
-    second += (2.0L * t + 1) * above;
+  if (with_height) {
+    const std::vector<std::vector<double>> below =
+        height_distribution_functions(splits, n);
+    long double mean = 0, second = 0;
+    for (size_t t = 0; t < below.size(); t++) {
+      const long double above = 1.0L - below[t][n];  // P(height > t)
+      mean += above;
+      second += (2.0L * t + 1) * above;
+    }
+    e.height_mean = mean;
+    e.height_variance = second - mean * mean;
   }
-  e.height_mean = mean;
-  e.height_variance = second - mean * mean;
 
   // IPL = IPL(left) + IPL(right) + m - 1, the two sides independent given the split.
   std::vector<long double> m1(n + 1, 0.0L), var(n + 1, 0.0L);

@@ -38,7 +38,8 @@ struct exact_measures {
 // the moments (height from its exact distribution function, IPL by its
 // first two moments).  Cost about n^2 times the height's spread.
 exact_measures model_distributions(const split_model &splits, int n);
-exact_measures model_moments(const split_model &splits, int n);
+// `with_height` false skips the height, the costly part.
+exact_measures model_moments(const split_model &splits, int n, bool with_height = true);
 
 // The mean IPL of uniform shapes of n nodes, (n+1) 4^n / C(2n,n) - 3n - 1.
 long double uniform_shape_mean_ipl(long long n);
