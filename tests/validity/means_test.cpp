@@ -1,7 +1,9 @@
 // Large N: the means morvex and lumetra print against each model's exact
 // expectation, or against an independent sample of the same model, as
-// z-scores within 4.5 standard errors.  Each case would catch a shuffle
-// index that reaches only 32768 positions (see the test of the test below).
+// z-scores within 4.5 standard errors.  lumetra at n = 100000 and kind p
+// at a million keys catch a shuffle index that reaches only 32768
+// positions (z = 28 and 7; see the test of the test below).
+
 #include <math.h>
 
 #include <gtest/gtest.h>
