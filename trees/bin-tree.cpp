@@ -9,13 +9,13 @@
  * being filled. */
 #include "bin-tree.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 
 #include "memory-budget.h"
 #include "random15.h"
-#include "tree-measure.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ double *table_block = nullptr;  // storage of every split table
 int N = 0;                      // size the held tables were built for
 double *sqr = nullptr;          // sqr[m] = sqrt(m); only during a build
 int rtree_height = 0;
-int rtree_ipl = 0;
+// The path length of the shape being drawn, in full: a shape of more than
+// 65,536 nodes can pass INT_MAX, where the int outputs saturate.
+long long rtree_ipl = 0;
 
 // 1/(4 sqrt(pi)) to nine decimals: the constant of the asymptotic Catalan form.
 constexpr double kCatalanScale = 0.141047396;
@@ -80,7 +82,7 @@ void reach_depth(int depth) {
 
 void random_tree_paramsR(int size, int depth) {
   if (size == 0) return;
-  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+  rtree_ipl += depth;
   if (size == 1) {
     reach_depth(depth);
     return;
@@ -91,6 +93,9 @@ void random_tree_paramsR(int size, int depth) {
 }
 
 bool can_sample(int n) { return n == 0 || n == 1 || (n >= 2 && n <= N); }
+
+// The int an output reports: the path length, or INT_MAX when it does not fit.
+int saturated_ipl() { return rtree_ipl > INT_MAX ? INT_MAX : (int)rtree_ipl; }
 
 }  // namespace
 
@@ -139,6 +144,7 @@ extern "C" void deinit_bin_tree_gen(void) {
 
 extern "C" void random_tree_params(int n, int *height, int *ipl) {
   if (!can_sample(n)) {
+    rtree_ipl = -1;
     *height = -1;
     *ipl = -1;
     return;
@@ -147,8 +153,10 @@ extern "C" void random_tree_params(int n, int *height, int *ipl) {
   rtree_ipl = 0;
   random_tree_paramsR(n, 0);
   *height = rtree_height;
-  *ipl = rtree_ipl;
+  *ipl = saturated_ipl();
 }
+
+extern "C" long long bin_tree_full_ipl(void) { return rtree_ipl; }
 
 extern "C" const double *bin_tree_split_table(int size) {
   if (size < 2 || size > N) return nullptr;
@@ -185,10 +193,10 @@ void draw_random_treeR(int size, int depth) {
   if (size == 1) {
     reach_depth(depth);
     fprintf(dtree_output, "%s ", dtree_nodetype);
-    rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+    rtree_ipl += depth;
     return;
   }
-  rtree_ipl = add_depth_saturating(rtree_ipl, depth);
+  rtree_ipl += depth;
   fprintf(dtree_output, "\\pstree{%s}{\n", dtree_nodetype);
   const int k = split_search(prob_table[size], size, uniform_real());
   draw_random_treeR(k, depth + 1);
@@ -202,6 +210,7 @@ extern "C" void draw_random_tree(int n, int *height, int *ipl, const char *level
                                  const char *treesep, const char *nodetype,
                                  FILE *output) {
   if (!can_sample(n)) {
+    rtree_ipl = -1;
     *height = -1;
     *ipl = -1;
     return;
@@ -223,5 +232,5 @@ extern "C" void draw_random_tree(int n, int *height, int *ipl, const char *level
     fputs("\n}", output);
   }
   *height = rtree_height;
-  *ipl = rtree_ipl;
+  *ipl = saturated_ipl();
 }

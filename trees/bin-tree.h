@@ -47,6 +47,12 @@ void random_tree_params(int n, int *height, int *ipl);
 void draw_random_tree(int n, int *height, int *ipl, const char *levelsep,
                       const char *treesep, const char *nodetype, FILE *output);
 
+/* The internal path length of the shape the last call of random_tree_params
+ * or draw_random_tree drew, in full: their int output saturates at INT_MAX,
+ * which a shape of more than 65,536 nodes can pass.  -1 after a call that
+ * drew nothing, 0 before any call. */
+long long bin_tree_full_ipl(void);
+
 /* For inspection: the split table of subtree size `size` (size doubles,
  * entry k the cumulative probability of a left subtree of at most k nodes,
  * the last entry 2.0), or a null pointer when no such table is held. */

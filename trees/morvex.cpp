@@ -56,12 +56,13 @@ void release(const tree_source &source) {
 }
 
 /* One tree's measures.  The IPL is read in full: a search tree of some 61
- * million random keys passes INT_MAX, where get_bst_ipl saturates. */
+ * million random keys passes INT_MAX, where get_bst_ipl saturates, and so
+ * can a shape of more than 65,536 nodes, where random_tree_params does. */
 void measure_one(const tree_source &source, int *height, long long *ipl) {
   if (source.kind == 'b') {
     int shape_ipl;
     random_tree_params(source.nodes, height, &shape_ipl);
-    *ipl = shape_ipl;
+    *ipl = bin_tree_full_ipl();
   } else {
     gen_random_bst(source.bst);
     *height = get_bst_height(source.bst);
@@ -162,7 +163,7 @@ void run_drawing(const tree_source &source, const morvex_settings &s) {
     int shape_ipl;
     draw_random_tree(source.nodes, &height, &shape_ipl, s.level_sep, s.tree_sep,
                      s.node_label, stdout);
-    ipl = shape_ipl;
+    ipl = bin_tree_full_ipl();
   } else {
     gen_random_bst(source.bst);
     draw_bst(source.bst, s.label_is_format ? 1 : 0, s.node_label, s.level_sep, s.tree_sep,

@@ -124,6 +124,22 @@ TEST(LumetraMean, LargeN) {
 #endif
 }
 
+// A word of 32767 characters (n = 16383) is the longest a shuffle serves
+// with one draw per character: the line is the one lumetra has always
+// printed.  One node more takes two draws per character, and the line that
+// one draw gave there, 3662691.425000, is gone.
+TEST(LumetraMean, OneDrawPerCharacterUpTo16383Nodes) {
+#ifdef __GLIBC__
+  expect_golden(kLumetra,
+                {"last n of one draw", {"16383"}, "", "3665085.172000\n", "", 0});
+  const run_result above = run_program(kLumetra, {"16384"});
+  EXPECT_EQ(above.status, 0);
+  EXPECT_NE(above.out, "3662691.425000\n");
+#else
+  GTEST_SKIP() << "the recorded lines are glibc's rand() sequence";
+#endif
+}
+
 TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
   SKIP_WHEN_SANITIZED();
   run_limits limits;

@@ -3,6 +3,8 @@
 #include "bin-tree.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include <vector>
 
@@ -196,6 +198,33 @@ TEST_F(BinTree, SameSeedSameShapes) {
     }
   }
   EXPECT_EQ(first, second);
+}
+
+// The full path length is what morvex reports.  A shape whose IPL passes
+// INT_MAX needs tables of more than 65,536 sizes, beyond a test's memory, so
+// the accumulator is checked on paths and random shapes and its width by type.
+TEST_F(BinTree, FullIplFollowsEveryDraw) {
+  static_assert(sizeof(bin_tree_full_ipl()) == sizeof(long long),
+                "a path of 65,537 nodes has IPL 2^31 + 32768");
+  build(300);
+  EXPECT_EQ(sample(300, {}, 32767).second, 300 * 299 / 2);
+  EXPECT_EQ(bin_tree_full_ipl(), 300 * 299 / 2);
+  srand(7);
+  for (int i = 0; i < 50; i++) {
+    int h, ipl;
+    random_tree_params(300, &h, &ipl);
+    ASSERT_EQ(bin_tree_full_ipl(), ipl);
+  }
+  FILE *sink = fopen("/dev/null", "w");
+  ASSERT_NE(sink, nullptr);
+  script_rand({}, 0);
+  int h, ipl;
+  draw_random_tree(40, &h, &ipl, "1", "1", "x", sink);
+  fclose(sink);
+  EXPECT_EQ(ipl, 40 * 39 / 2);
+  EXPECT_EQ(bin_tree_full_ipl(), 40 * 39 / 2);
+  sample(301, {});
+  EXPECT_EQ(bin_tree_full_ipl(), -1);
 }
 
 TEST_F(BinTree, CallsOutsideTheTableDrawNothing) {

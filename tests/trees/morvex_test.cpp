@@ -87,6 +87,57 @@ TEST(MorvexGolden, Averages) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
+// 32768 keys are the most a shuffle serves with one draw per key: outputs up
+// to there are those the program has always printed, byte for byte.  One key
+// more takes two draws per key, so the same seed gives other trees.
+const char kAverages32768[] =
+    "Altura m\xe9"
+    "dia: 36.666667\n"
+    "IPL m\xe9"
+    "dio: 584776.000000\n"
+    "EPL m\xe9"
+    "dio: 650312.000000\n";
+const char kOneDrawAverages32769[] =
+    "Altura m\xe9"
+    "dia: 37.000000\n"
+    "IPL m\xe9"
+    "dio: 594048.333333\n"
+    "EPL m\xe9"
+    "dio: 659586.333333\n";
+
+TEST(MorvexGolden, OneDrawPerKeyUpTo32768Keys) {
+  const golden_case cases[] = {
+      {"averages at 32768 keys",
+       {"p", "-N32768", "-r3", "-s5"},
+       "",
+       kAverages32768,
+       "",
+       0},
+      {"tables at 32768 keys",
+       {"p", "-h", "-N32768", "-r2", "-s11"},
+       "",
+       "Altura m\xe9"
+       "dia: 34.500000\n"
+       "IPL m\xe9"
+       "dio: 570414.500000\n"
+       "EPL m\xe9"
+       "dio: 635950.500000\n"
+       "Tabela de alturas\n34 1\n35 1\n"
+       "Tabela de IPLs\n563146 1\n577683 1\n",
+       "",
+       0},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+
+  const run_result drawing = run_program(kMorvex, {"p", "-d", "-N32768", "-s4"});
+  EXPECT_EQ(drawing.status, 0);
+  EXPECT_EQ(drawing.err, "Altura: 33\nIPL: 561228\n");
+
+  const run_result above = run_program(kMorvex, {"p", "-N32769", "-r3", "-s5"});
+  EXPECT_EQ(above.status, 0);
+  EXPECT_NE(above.out, kOneDrawAverages32769);
+}
+
 // Two argument lists that must give the same bytes.
 TEST(MorvexGolden, EquivalentCommandLines) {
   const struct {
