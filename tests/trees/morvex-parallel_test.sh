@@ -56,6 +56,9 @@ done
 "$merge" "$work/p0" "$work/p1" "$work/p2" "$work/p3" >"$work/expected"
 run "four parts of kind p with tables" 0 -j 4 -- p -N60 -r14 -s7 -h
 same_as "$work/expected" "four parts of kind p with tables"
+# The same parts through GNU parallel's ssh login of this machine, ":".
+run "four parts through -S :" 0 -j 4 -S : -- p -N60 -r14 -s7 -h
+same_as "$work/expected" "four parts through -S :"
 # The arguments are read as morvex reads them: kind by its first letter,
 # values glued, the last one winning, drawing settings playing no part.
 run "morvex's own reading of the arguments" 0 -j4 -- pst -N5 "-N 60" -r9 -r+14x -s7 -s7 -h -c -n%d -lx
