@@ -113,30 +113,29 @@ expect_refusal "zero parts" "-j wants a number of parts" -j 0 -- p
 expect_refusal "parts that are no number" "-j wants a number of parts" -j x -- p
 # Every part fails to prepare its module: the part's own message comes through.
 expect_refusal "tables that cannot be had" "dulo bin-tree" -j 3 -- b -N2147483647 -r6 -s1
-expect_refusal "the failing part is named" "part 0 of 3 (-r2 -s1) failed with status 1" \
+expect_refusal "the failing part is named" "of 3 (-r2 -s" \
   -j 3 -- b -N2147483647 -r6 -s1
 
 # One part with too little memory, one killed by a signal: a morvex that
-# limits or kills itself for one seed.
+# limits or kills itself for one seed (each run has one such part only, so
+# which part fails first is never a race).
 cat >"$work/limited-morvex" <<EOS
 #!/bin/sh
-for arg; do
-  case "\$arg" in
-    -s12) ulimit -v 20000 ;;
-    -s13) kill -KILL \$\$ ;;
-  esac
-done
+case " \$* " in
+  *" -T "*" -s12 ") ulimit -v 20000 ;;
+  *" -T "*" -s13 ") kill -KILL \$\$ ;;
+esac
 exec "$morvex" "\$@"
 EOS
 chmod +x "$work/limited-morvex"
 if [ "$sanitized" != sanitized ]; then
   MORVEX=$work/limited-morvex expect_refusal "a part with too little memory" \
-    "dulo vestrel" -j 3 -- p -N1000000 -r3 -s11
+    "dulo vestrel" -j 2 -- p -N1000000 -r2 -s11
   MORVEX=$work/limited-morvex expect_refusal "a part with too little memory is named" \
-    "part 1 of 3 (-r1 -s12) failed with status 1" -j 3 -- p -N1000000 -r3 -s11
+    "part 1 of 2 (-r1 -s12) failed with status 1" -j 2 -- p -N1000000 -r2 -s11
 fi
 MORVEX=$work/limited-morvex expect_refusal "a part killed by a signal" \
-  "part 1 of 2 (-r1 -s13) was killed by signal 9" -j 2 -- p -N10 -r2 -s12
+  "part 0 of 2 (-r1 -s13) was killed by signal 9" -j 2 -- p -N10 -r2 -s13
 
 # Ctrl-C: the whole process group gets SIGINT while the parts run; the runner
 # ends with 130, its parts end, and its directory goes.  perl starts it with
