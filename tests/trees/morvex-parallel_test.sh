@@ -137,6 +137,25 @@ fi
 MORVEX=$work/limited-morvex expect_refusal "a part killed by a signal" \
   "part 0 of 2 (-r1 -s13) was killed by signal 9" -j 2 -- p -N10 -r2 -s13
 
+# On a terminal: "done/parts parts" after the first second, erased before
+# the results.  The parts last two seconds each, so the line must show.
+cat >"$work/slow2-morvex" <<EOS
+#!/bin/sh
+case " \$* " in *" -T "*) sleep 2 ;; esac
+exec "$morvex" "\$@"
+EOS
+chmod +x "$work/slow2-morvex"
+if command -v script >/dev/null 2>&1; then
+  MORVEX=$work/slow2-morvex script -qec "sh '$runner' -j 2 -- p -N10 -r4 -s1" /dev/null \
+    >"$work/terminal" 2>&1 </dev/null
+  LC_ALL=C tr '\r' '\n' <"$work/terminal" >"$work/terminal.lines"
+  grep -Eq '^[0-2]/2 parts$' "$work/terminal.lines" ||
+    fail "progress on a terminal: no 'done/2 parts' line in $(od -c "$work/terminal" | head -5)"
+  LC_ALL=C grep -B1 '^Altura' "$work/terminal.lines" | head -n 1 | grep -Eq '^ +$' ||
+    fail "progress on a terminal: not erased before the results"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "progress on a terminal: left $(ls "$work/tmp")"
+fi
+
 # Ctrl-C: the whole process group gets SIGINT while the parts run; the runner
 # ends with 130, its parts end, and its directory goes.  perl starts it with
 # SIGINT at its default, as a terminal's foreground job has it (a background
