@@ -1,17 +1,18 @@
 # Installation rules (make install, or cmake --install BUILD --prefix DIR):
-# the programs and the two morvex scripts into bin/, the object module
+# the programs and the three morvex scripts into bin/, the object module
 # vestrel.o into lib/ with its header in include/, the manual pages into
 # share/man/man1 and man3.  Programs are installed only when their target
 # exists, so the rules hold while parts of the toolkit are still missing.
 include(GNUInstallDirs)
 
-foreach(program morvex lumetra tessam korvane filmaro gulpora)
+foreach(program morvex morvex-merge lumetra tessam korvane filmaro gulpora)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
 
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/trees/morvex-typeset ${PROJECT_SOURCE_DIR}/trees/morvex-plot
+                 ${PROJECT_SOURCE_DIR}/trees/morvex-parallel
         DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(TARGET vestrel_object)
@@ -20,7 +21,8 @@ if(TARGET vestrel_object)
 endif()
 
 # A page is installed when it exists beside its program's source.
-foreach(page trees/morvex.1 trees/morvex-typeset.1 trees/morvex-plot.1 sampler/lumetra.1
+foreach(page trees/morvex.1 trees/morvex-typeset.1 trees/morvex-plot.1 trees/morvex-merge.1
+        trees/morvex-parallel.1 sampler/lumetra.1
         ADT/tessam.1 ADT/korvane.1 STs/DATA/filmaro.1 STs/BST/gulpora.1)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${page})
     install(FILES ${PROJECT_SOURCE_DIR}/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -28,6 +28,7 @@ inline constexpr char kWriteError[] =
     "Erro ao escrever na sa\xed"
     "da padr\xe3"
     "o\n";
+inline constexpr char kExactSumOverflow[] = "Erro: as somas exatas passam de 64 bits\n";
 
 // The averages: a double each.
 inline constexpr char kMeanHeight[] =

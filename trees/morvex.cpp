@@ -19,6 +19,7 @@
 #include "morvex-texts.h"
 #include "options.h"
 #include "progress.h"
+#include "tallies.h"
 #include "vestrel-record.h"
 
 namespace {
@@ -100,11 +101,15 @@ frequency_table allocate_table(uint64_t last) {
 void print_table(const char *heading, const frequency_table &t) {
   fputs(heading, stdout);
   for (int64_t value = t.low; value <= t.high; value++)
-    if (t.counts[value] != 0) printf("%d %d\n", (int)value, t.counts[value]);
+    if (t.counts[value] != 0) print_table_entry(value, t.counts[value]);
 }
 
 struct tallies {
   double height_sum = 0.0, ipl_sum = 0.0;
+  // The same sums as integers, for -T; a sum past 64 bits is recorded as
+  // such rather than wrapped.
+  int64_t exact_height_sum = 0, exact_ipl_sum = 0;
+  bool exact_overflow = false;
   frequency_table heights{nullptr, 0, 1, 0}, ipls{nullptr, 0, 1, 0};
 };
 
@@ -117,6 +122,9 @@ void draw_trees(const tree_source &source, int trees, tallies *t) {
     measure_one(source, &height, &ipl);
     t->height_sum += (double)height;
     t->ipl_sum += (double)ipl;
+    t->exact_overflow |=
+        __builtin_add_overflow(t->exact_height_sum, height, &t->exact_height_sum);
+    t->exact_overflow |= __builtin_add_overflow(t->exact_ipl_sum, ipl, &t->exact_ipl_sum);
     count_value(&t->heights, height);
     count_value(&t->ipls, ipl);
     tick_progress(&progress, i + 1);
@@ -124,30 +132,65 @@ void draw_trees(const tree_source &source, int trees, tallies *t) {
   end_progress(progress);
 }
 
-void print_averages(const tallies &t, int trees, int nodes) {
-  const double two_n = (double)(2 * (int64_t)nodes);
-  printf(kMeanHeight, t.height_sum / trees);
-  printf(kMeanIpl, t.ipl_sum / trees);
-  printf(kMeanEpl, t.ipl_sum / trees + two_n);
-}
-
 void run_averages(const tree_source &source, int trees) {
   tallies t;
   draw_trees(source, trees, &t);
-  print_averages(t, trees, source.nodes);
+  print_averages(t.height_sum, t.ipl_sum, trees, source.nodes);
+}
+
+void allocate_tables(const tree_source &source, tallies *t) {
+  const uint64_t n = (uint64_t)source.nodes;  // at least 1 once a module is prepared
+  t->heights = allocate_table(n);
+  t->ipls = allocate_table(n * (n - 1) / 2);  // below 2^62: no overflow
+}
+
+void free_tables(const tallies &t) {
+  free(t.heights.counts);
+  free(t.ipls.counts);
 }
 
 void run_table(const tree_source &source, int trees) {
-  const uint64_t n = (uint64_t)source.nodes;  // at least 1 once a module is prepared
   tallies t;
-  t.heights = allocate_table(n);
-  t.ipls = allocate_table(n * (n - 1) / 2);  // below 2^62: no overflow
+  allocate_tables(source, &t);
   draw_trees(source, trees, &t);
-  print_averages(t, trees, source.nodes);
+  print_averages(t.height_sum, t.ipl_sum, trees, source.nodes);
   print_table(kHeightTable, t.heights);
   print_table(kIplTable, t.ipls);
-  free(t.heights.counts);
-  free(t.ipls.counts);
+  free_tables(t);
+}
+
+/* -T: the run's exact tallies instead of its results, for morvex-merge.
+ * The tables, in table mode, are the same counters and cost as there. */
+void run_tally_mode(const tree_source &source, const morvex_settings &s) {
+  tallies t;
+  if (s.table) allocate_tables(source, &t);
+  draw_trees(source, s.trees, &t);
+  if (t.exact_overflow) exit_with_message(kExactSumOverflow);
+  run_tallies header;
+  header.kind = s.kind;
+  header.nodes = s.nodes;
+  header.trees = s.trees;
+  header.seed = s.seed;
+  header.height_sum = t.exact_height_sum;
+  header.ipl_sum = t.exact_ipl_sum;
+  write_tally_header(header);
+  if (s.table) {
+    print_table(kTallyHeightsLine, t.heights);
+    print_table(kTallyIplsLine, t.ipls);
+    free_tables(t);
+  }
+  fputs(kTallyEndLine, stdout);
+}
+
+/* -q: the settings as read, on one line, before any seeding or memory is
+ * taken; morvex-parallel learns R and the seed from it exactly as morvex
+ * reads them.  A usage error is reported as in every mode. */
+void print_settings(const morvex_settings &s) {
+  printf("morvex-settings 1 kind %c nodes %d trees %d seed %d seed-from %s mode %s\n",
+         s.kind, s.nodes, s.trees, s.seed, s.seed_given ? "option" : "clock",
+         s.draw    ? "drawing"
+         : s.table ? "table"
+                   : "averages");
 }
 
 // Output lost on the way (a full disk, say) is a failure, not a success.
@@ -189,10 +232,17 @@ int main(int argc, char **argv) {
     case OPTIONS_NOT_OPTION:
       exit_with_message(kUsageNotOption);
   }
+  if (settings.query) {
+    print_settings(settings);
+    check_output_written();
+    return 0;
+  }
   srand((unsigned)settings.seed);
   const tree_source source = prepare(settings);
   if (settings.draw)
     run_drawing(source, settings);
+  else if (settings.tallies)
+    run_tally_mode(source, settings);
   else if (settings.table)
     run_table(source, settings.trees);
   else

@@ -35,11 +35,17 @@ value_status read_word(const char *text, char (&setting)[size]) {
   return value_status::stored;
 }
 
+value_status read_seed(const char *text, morvex_settings *s) {
+  const value_status status = read_int(text, &s->seed);
+  if (status == value_status::stored) s->seed_given = true;
+  return status;
+}
+
 value_status read_value(char letter, const char *text, morvex_settings *s) {
   switch (letter) {
     case 'N': return read_int(text, &s->nodes);
     case 'r': return read_int(text, &s->trees);
-    case 's': return read_int(text, &s->seed);
+    case 's': return read_seed(text, s);
     case 'l': return read_word(text, s->level_sep);
     case 't': return read_word(text, s->tree_sep);
     case 'n': return read_word(text, s->node_label);
@@ -52,6 +58,8 @@ bool set_flag(char letter, morvex_settings *s) {
     case 'd': s->draw = true; return true;
     case 'h': s->table = true; return true;
     case 'c': s->label_is_format = true; return true;
+    case 'T': s->tallies = true; return true;
+    case 'q': s->query = true; return true;
     default: return false;
   }
 }
@@ -60,7 +68,7 @@ bool set_flag(char letter, morvex_settings *s) {
 
 morvex_settings default_settings(int seed) {
   return morvex_settings{
-      '\0', 100, 1000, seed, false, false, false,
+      '\0', 100, 1000, seed, false, false, false, false, false, false,
       "\\Tc*{2pt}\0         ", "5mm\0         ", "5mm\0         ",
   };
 }

@@ -31,8 +31,9 @@ if ! cmake --install "$build" --prefix "$prefix/usr" >"$prefix/install.log" 2>&1
 fi
 root=$prefix/usr
 
-for file in bin/morvex-typeset bin/morvex-plot lib/vestrel.o include/vestrel.h \
+for file in bin/morvex-typeset bin/morvex-plot bin/morvex-parallel lib/vestrel.o include/vestrel.h \
   share/man/man1/morvex.1 share/man/man1/morvex-typeset.1 share/man/man1/morvex-plot.1 \
+  share/man/man1/morvex-parallel.1 \
   share/man/man3/vestrel.3; do
   [ -f "$root/$file" ] || fail "$file not installed"
 done
@@ -40,7 +41,7 @@ for program in $programs; do
   [ -x "$root/bin/$program" ] || fail "bin/$program not installed"
   [ -f "$root/share/man/man1/$program.1" ] || fail "no manual page for $program"
 done
-for script in morvex-typeset morvex-plot; do
+for script in morvex-typeset morvex-plot morvex-parallel; do
   [ -x "$root/bin/$script" ] || fail "bin/$script is not executable"
 done
 
@@ -49,6 +50,15 @@ case " $programs " in *" morvex "*)
   out=$("$root/bin/morvex" p -N5 -r3 -s1) || fail "installed morvex: status $?"
   [ "$(printf '%s\n' "$out" | wc -l)" = 3 ] || fail "installed morvex: not three lines: $out"
   printf '%s\n' "$out" | LC_ALL=C grep -q '^EPL m.dio: ' || fail "installed morvex: no EPL line"
+  ;;
+esac
+# The installed runner finds the installed morvex and morvex-merge beside it.
+case " $programs " in *" morvex-merge "*)
+  if command -v parallel >/dev/null 2>&1; then
+    expected=$("$root/bin/morvex" p -N5 -r30 -s2 -h)
+    expect_output "installed morvex-parallel" "$expected" \
+      env PATH=/usr/bin:/bin "$root/bin/morvex-parallel" -j 1 -- p -N5 -r30 -s2 -h
+  fi
   ;;
 esac
 case " $programs " in *" lumetra "*) expect_output "installed lumetra" 1.000000 "$root/bin/lumetra" 2 ;; esac
