@@ -20,8 +20,8 @@ prefix=$work
 expect_output() {
   what=$1 expected=$2
   shift 2
-  actual=$("$@" 2>&1) || fail "$what: status $?"
-  [ "$actual" = "$expected" ] || fail "$what: printed '$actual', not '$expected'"
+  actual=$("$@" 2>&1) || record_failure "$what: status $?"
+  [ "$actual" = "$expected" ] || record_failure "$what: printed '$actual', not '$expected'"
 }
 
 if ! cmake --install "$build" --prefix "$prefix/usr" >"$prefix/install.log" 2>&1; then
@@ -35,21 +35,21 @@ for file in bin/morvex-typeset bin/morvex-plot bin/morvex-parallel lib/vestrel.o
   share/man/man1/morvex.1 share/man/man1/morvex-typeset.1 share/man/man1/morvex-plot.1 \
   share/man/man1/morvex-parallel.1 \
   share/man/man3/vestrel.3; do
-  [ -f "$root/$file" ] || fail "$file not installed"
+  [ -f "$root/$file" ] || record_failure "$file not installed"
 done
 for program in $programs; do
-  [ -x "$root/bin/$program" ] || fail "bin/$program not installed"
-  [ -f "$root/share/man/man1/$program.1" ] || fail "no manual page for $program"
+  [ -x "$root/bin/$program" ] || record_failure "bin/$program not installed"
+  [ -f "$root/share/man/man1/$program.1" ] || record_failure "no manual page for $program"
 done
 for script in morvex-typeset morvex-plot morvex-parallel; do
-  [ -x "$root/bin/$script" ] || fail "bin/$script is not executable"
+  [ -x "$root/bin/$script" ] || record_failure "bin/$script is not executable"
 done
 
 # The installed programs run from the prefix.
 case " $programs " in *" morvex "*)
-  out=$("$root/bin/morvex" p -N5 -r3 -s1) || fail "installed morvex: status $?"
-  [ "$(printf '%s\n' "$out" | wc -l)" = 3 ] || fail "installed morvex: not three lines: $out"
-  printf '%s\n' "$out" | LC_ALL=C grep -q '^EPL m.dio: ' || fail "installed morvex: no EPL line"
+  out=$("$root/bin/morvex" p -N5 -r3 -s1) || record_failure "installed morvex: status $?"
+  [ "$(printf '%s\n' "$out" | wc -l)" = 3 ] || record_failure "installed morvex: not three lines: $out"
+  printf '%s\n' "$out" | LC_ALL=C grep -q '^EPL m.dio: ' || record_failure "installed morvex: no EPL line"
   ;;
 esac
 # The installed runner finds the installed morvex and morvex-merge beside it.
@@ -78,14 +78,14 @@ esac
 awk '/^\.SH EXAMPLES/ { examples = 1 } examples && /^\.EX/ { on = 1; next }
      on && /^\.EE/ { exit } on' "$root/share/man/man3/vestrel.3" |
   sed 's/\\e/\\/g' >"$prefix/example.c"
-grep -q 'int main' "$prefix/example.c" || fail "no example program in vestrel(3)"
+grep -q 'int main' "$prefix/example.c" || record_failure "no example program in vestrel(3)"
 expected_example="height 2, IPL 2
 \\pstree[levelsep=5mm, treesep=5mm]{1}{
 0 2 }"
 example_runs() {
-  out=$("$2") || { fail "$1: status $?"; return; }
-  [ "$(printf '%s\n' "$out" | head -n 3)" = "$expected_example" ] || fail "$1: printed '$out'"
-  printf '%s\n' "$out" | tail -n 1 | grep -Eq '^height [23]$' || fail "$1: last line of '$out'"
+  out=$("$2") || { record_failure "$1: status $?"; return; }
+  [ "$(printf '%s\n' "$out" | head -n 3)" = "$expected_example" ] || record_failure "$1: printed '$out'"
+  printf '%s\n' "$out" | tail -n 1 | grep -Eq '^height [23]$' || record_failure "$1: last line of '$out'"
 }
 # shellcheck disable=SC2086
 if "$cc" $example_flags -std=c99 -Wall -Werror -I"$root/include" "$prefix/example.c" "$root/lib/vestrel.o" \
@@ -93,7 +93,7 @@ if "$cc" $example_flags -std=c99 -Wall -Werror -I"$root/include" "$prefix/exampl
   example_runs "C program on the installed vestrel.o" "$prefix/example_c"
 else
   cat "$prefix/cc.log"
-  fail "a C program does not link the installed vestrel.o"
+  record_failure "a C program does not link the installed vestrel.o"
 fi
 cp "$prefix/example.c" "$prefix/example.cpp"
 # shellcheck disable=SC2086
@@ -102,7 +102,7 @@ if "$cxx" $example_flags -Wall -Werror -I"$root/include" "$prefix/example.cpp" "
   example_runs "C++ program on the installed vestrel.o" "$prefix/example_cxx"
 else
   cat "$prefix/cxx.log"
-  fail "a C++ program does not link the installed vestrel.o"
+  record_failure "a C++ program does not link the installed vestrel.o"
 fi
 
 # Every installed page reads without a warning, from man and from groff
@@ -112,13 +112,13 @@ if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
     name=${page#"$root"/share/man/}
     # man -l resolves the ".so" of a link page from the manual's root.
     warnings=$(cd "$root/share/man" && MANWIDTH=80 man --warnings -l "$name" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man -l $name: $warnings"
+    [ -z "$warnings" ] || record_failure "man -l $name: $warnings"
     text=$(cd "$root/share/man" && MANWIDTH=80 man -l "$name" 2>/dev/null)
-    printf '%s\n' "$text" | grep -q '^NAME' || fail "man -l $name: no NAME section"
+    printf '%s\n' "$text" | grep -q '^NAME' || record_failure "man -l $name: no NAME section"
     # Accented letters are escapes, so the page is plain ASCII.
-    LC_ALL=C grep -q '[^ -~]' "$page" && fail "$name holds bytes that are not ASCII"
+    LC_ALL=C grep -q '[^ -~]' "$page" && record_failure "$name holds bytes that are not ASCII"
     warnings=$(cd "$root/share/man" && groff -man -t -ww -z "$name" 2>&1)
-    [ -z "$warnings" ] || fail "groff -ww $name: $warnings"
+    [ -z "$warnings" ] || record_failure "groff -ww $name: $warnings"
   done
 else
   echo "man or groff missing: the pages are not read (scripts/install-deps installs man-db)"

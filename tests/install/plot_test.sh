@@ -16,34 +16,34 @@ scratch_dir plot-test
 
 # is_png WHAT FILE WIDTH HEIGHT
 is_png() {
-  size=$(png_size "$2") || { fail "$1: not a PNG"; return; }
-  [ "$size" = "$3 $4" ] || fail "$1: $size pixels, not $3 $4"
+  size=$(png_size "$2") || { record_failure "$1: not a PNG"; return; }
+  [ "$size" = "$3 $4" ] || record_failure "$1: $size pixels, not $3 $4"
 }
 
 # title_has WHAT SCRIPT TEXT: the kept gnuplot script's title holds TEXT.
 title_has() {
   grep '^set multiplot' "$2" | grep -qF -- "$3" || {
-    fail "$1: no '$3' in the title"
+    record_failure "$1: no '$3' in the title"
     grep '^set multiplot' "$2"
   }
 }
 
 # A saved run, read from a file, labelled by options.
-"$morvex" p -h -N100 -r1000 -s1 >"$work/run-p" || fail "morvex p -h failed"
+"$morvex" p -h -N100 -r1000 -s1 >"$work/run-p" || record_failure "morvex p -h failed"
 if sh "$plot" -o "$work/p.png" -gp "$work/p.gp" -k p -N 100 -r 1000 "$work/run-p" 2>"$work/err"; then
   is_png "saved run" "$work/p.png" 800 900
   title_has "saved run" "$work/p.gp" "morvex p (random binary search trees): N = 100, R = 1000"
   # Every row of both tables reaches gnuplot: the heights as they are.
   rows=$(LC_ALL=C awk '/^Tabela de alturas/ { on = 1; next } /^Tabela de IPLs/ { on = 0 } on' "$work/run-p" | wc -l)
   kept=$(awk '/^\$heights << EOD/ { on = 1; next } /^EOD/ { on = 0 } on' "$work/p.gp" | wc -l)
-  [ "$rows" = "$kept" ] || fail "saved run: $rows height rows, $kept plotted"
+  [ "$rows" = "$kept" ] || record_failure "saved run: $rows height rows, $kept plotted"
   # The IPL bins add up to R.
   total=$(awk '/^\$ipls << EOD/ { on = 1; next } /^EOD/ { on = 0 } on { t += $2 } END { print t }' "$work/p.gp")
-  [ "$total" = 1000 ] || fail "saved run: the IPL bars add up to $total, not 1000"
+  [ "$total" = 1000 ] || record_failure "saved run: the IPL bars add up to $total, not 1000"
   # The kept script runs on its own.
   (cd "$work" && gnuplot p.gp) && is_png "kept script" "$work/morvex-tables.png" 800 900
 else
-  fail "saved run: status $?"
+  record_failure "saved run: status $?"
   cat "$work/err"
 fi
 
@@ -53,7 +53,7 @@ if sh "$plot" -o "$work/b.png" -gp "$work/b.gp" -size 640x480 <"$work/run-b" 2>"
   is_png "standard input" "$work/b.png" 640 480
   title_has "standard input" "$work/b.gp" "R = 400"
 else
-  fail "standard input: status $?"
+  record_failure "standard input: status $?"
   cat "$work/err"
 fi
 
@@ -64,13 +64,13 @@ if PATH="$(dirname "$morvex"):$PATH" sh "$plot" -o "$work/run.png" -gp "$work/ru
   is_png "running morvex" "$work/run.png" 800 900
   title_has "running morvex" "$work/run.gp" "morvex b (random tree shapes): N = 40, R = 300"
 else
-  fail "running morvex: status $?"
+  record_failure "running morvex: status $?"
   cat "$work/err"
 fi
 
 # One height, one IPL: a single bar each still plots.
 "$morvex" p -h -N1 -r7 >"$work/run-1"
-sh "$plot" -o "$work/one.png" "$work/run-1" 2>"$work/err" || { fail "one tree size: status $?"; cat "$work/err"; }
+sh "$plot" -o "$work/one.png" "$work/run-1" 2>"$work/err" || { record_failure "one tree size: status $?"; cat "$work/err"; }
 
 # refuses WHAT EXPECTED_TEXT [ARGUMENTS...] < input
 refuses() {
@@ -79,9 +79,9 @@ refuses() {
   rm -f "$work/refused.png"
   sh "$plot" -o "$work/refused.png" "$@" >"$work/out" 2>"$work/err"
   status=$?
-  [ $status = 1 ] || fail "$what: status $status, not 1"
-  grep -qF -- "$expected" "$work/err" || { fail "$what: no '$expected' in the message"; cat "$work/err"; }
-  [ -e "$work/refused.png" ] && fail "$what: a picture was left behind"
+  [ $status = 1 ] || record_failure "$what: status $status, not 1"
+  grep -qF -- "$expected" "$work/err" || { record_failure "$what: no '$expected' in the message"; cat "$work/err"; }
+  [ -e "$work/refused.png" ] && record_failure "$what: a picture was left behind"
 }
 "$morvex" b -h -r0 >"$work/run-0"
 refuses "empty tables" "the tables are empty" "$work/run-0"
@@ -101,7 +101,7 @@ export TMPDIR
 mkdir "$TMPDIR"
 sh "$plot" -o "$work/x.png" "$work/garbage" 2>&1 | true
 sh "$plot" -o "$work/y.png" "$work/run-p" 2>&1 | true
-[ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
+[ -z "$(ls -A "$TMPDIR")" ] || record_failure "temporary files left in TMPDIR"
 
 [ $failures = 0 ] && echo "all plot cases passed"
 [ $failures = 0 ]

@@ -3,7 +3,7 @@
 
 failures=0
 
-fail() {
+record_failure() {
   echo "FAILED: $*"
   failures=$((failures + 1))
 }

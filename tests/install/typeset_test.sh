@@ -29,14 +29,14 @@ typesets() {
   out="$work/out"
   rm -f "$out".*
   if ! sh "$typeset" -log -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"; then
-    fail "$what: status $?"
+    record_failure "$what: status $?"
     cat "$work/stderr"
     return 1
   fi
-  [ -s "$work/stderr" ] && { fail "$what: wrote on standard error"; cat "$work/stderr"; }
-  grep -n '^!' "$out.log" && fail "$what: TeX reported an error"
-  grep -q 'Output written on tree.dvi (1 page' "$out.log" || fail "$what: TeX did not write one page"
-  [ "$(pages_of "$out.pdf")" = 1 ] || fail "$what: the PDF does not have exactly one page"
+  [ -s "$work/stderr" ] && { record_failure "$what: wrote on standard error"; cat "$work/stderr"; }
+  grep -n '^!' "$out.log" && record_failure "$what: TeX reported an error"
+  grep -q 'Output written on tree.dvi (1 page' "$out.log" || record_failure "$what: TeX did not write one page"
+  [ "$(pages_of "$out.pdf")" = 1 ] || record_failure "$what: the PDF does not have exactly one page"
   return 0
 }
 
@@ -45,10 +45,10 @@ draws() {
   what=$1
   shift
   if ! "$morvex" "$@" >"$work/markup" 2>"$work/measures"; then
-    fail "$what: morvex $* failed"
+    record_failure "$what: morvex $* failed"
     return 1
   fi
-  grep -q '^Altura: ' "$work/measures" || fail "$what: morvex wrote no height"
+  grep -q '^Altura: ' "$work/measures" || record_failure "$what: morvex wrote no height"
   typesets "$what" "$work/markup"
 }
 
@@ -101,10 +101,10 @@ refuses() {
   rm -f "$out".*
   sh "$typeset" -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"
   status=$?
-  [ $status = 1 ] || fail "$what: status $status, not 1"
-  grep -qF -- "$expected" "$work/stderr" || { fail "$what: no '$expected' in the message"; cat "$work/stderr"; }
-  [ -e "$out.pdf" ] && fail "$what: a PDF was left behind"
-  [ -s "$work/stdout" ] && fail "$what: wrote on standard output"
+  [ $status = 1 ] || record_failure "$what: status $status, not 1"
+  grep -qF -- "$expected" "$work/stderr" || { record_failure "$what: no '$expected' in the message"; cat "$work/stderr"; }
+  [ -e "$out.pdf" ] && record_failure "$what: a PDF was left behind"
+  [ -s "$work/stdout" ] && record_failure "$what: wrote on standard output"
 }
 
 case "$suite" in
@@ -113,8 +113,8 @@ shapes)
   # read from standard input.
   printf '\\pstree[levelsep=5mm, treesep=5mm]{\\Tc*{2pt}}{\n\\Tn \\pstree{\\Tc*{2pt}}{\n\\Tc*{2pt} \\Tn \n}\n}' \
     >"$work/three"
-  sh "$typeset" -o "$work/stdin" <"$work/three" 2>"$work/stderr" || fail "standard input: status $?"
-  [ "$(pages_of "$work/stdin.pdf")" = 1 ] || { fail "standard input: no one-page PDF"; cat "$work/stderr"; }
+  sh "$typeset" -o "$work/stdin" <"$work/three" 2>"$work/stderr" || record_failure "standard input: status $?"
+  [ "$(pages_of "$work/stdin.pdf")" = 1 ] || { record_failure "standard input: no one-page PDF"; cat "$work/stderr"; }
   for n in 2 3 10 40 100; do
     draws "shape of $n nodes" b -d -N$n -s$n
   done
@@ -123,18 +123,18 @@ shapes)
   # Text labels become \TR nodes: every one of the 30 nodes is in the PDF.
   if draws "shape with text labels" b -d -N30 -s14 -no; then
     labels=$(pdftotext "$work/out.pdf" - | tr -s ' \f' '\n\n' | grep -c '^o$')
-    [ "$labels" = 30 ] || fail "shape with text labels: $labels labels in the PDF, not 30"
+    [ "$labels" = 30 ] || record_failure "shape with text labels: $labels labels in the PDF, not 30"
   fi
   # The PNG: a real PNG whose size follows the page at 150 dots per inch.
   "$morvex" b -d -N30 -s6 >"$work/markup" 2>/dev/null
   if typesets "shape as PNG" "$work/markup" -png -dpi 150; then
-    size=$(png_size "$work/out.png") || fail "shape as PNG: not a PNG"
+    size=$(png_size "$work/out.png") || record_failure "shape as PNG: not a PNG"
     width_pt=$(pdfinfo "$work/out.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x.*/\1/p')
     expected=$(awk -v w="$width_pt" 'BEGIN { printf "%d", w * 150 / 72 + 0.5 }')
     set -- $size
     [ $((${1:-0} - expected)) -le 1 ] && [ $((expected - ${1:-0})) -le 1 ] ||
-      fail "shape as PNG: width ${1:-?} pixels, expected about $expected"
-    [ "${2:-0}" -gt 20 ] || fail "shape as PNG: height ${2:-?} pixels"
+      record_failure "shape as PNG: width ${1:-?} pixels, expected about $expected"
+    [ "${2:-0}" -gt 20 ] || record_failure "shape as PNG: height ${2:-?} pixels"
   fi
   ;;
 search_trees)
@@ -167,13 +167,13 @@ failures)
   output_name="out put;\$(touch pwned) *"
   printf '\\pstree[levelsep=5mm, treesep=5mm]{1}{\n0 2 }\n' >"$work/$input_name"
   if (cd "$work" && sh "$typeset" -png -o "$output_name" "$input_name") 2>"$work/stderr"; then
-    [ "$(pages_of "$work/$output_name.pdf")" = 1 ] || fail "odd names: no PDF"
-    png_size "$work/$output_name.png" >/dev/null || fail "odd names: no PNG"
+    [ "$(pages_of "$work/$output_name.pdf")" = 1 ] || record_failure "odd names: no PDF"
+    png_size "$work/$output_name.png" >/dev/null || record_failure "odd names: no PNG"
   else
-    fail "odd names: status $?"
+    record_failure "odd names: status $?"
     cat "$work/stderr"
   fi
-  [ -e "$work/pwned" ] && fail "a file name ran as a command"
+  [ -e "$work/pwned" ] && record_failure "a file name ran as a command"
   # No temporary directory is left behind, even after a failure ...
   TMPDIR="$work/tmp"
   export TMPDIR
@@ -182,7 +182,7 @@ failures)
   sh "$typeset" -o "$work/y" "$work/keys" 2>/dev/null
   # ... nor when the reader of its messages has gone away.
   sh "$typeset" -o "$work/z" "$work/undefined" 2>&1 | true
-  [ -z "$(ls -A "$TMPDIR")" ] || fail "temporary files left in TMPDIR"
+  [ -z "$(ls -A "$TMPDIR")" ] || record_failure "temporary files left in TMPDIR"
   ;;
 heights)
   # path HEIGHT: a path of HEIGHT keys, each the right child of the last.
@@ -195,9 +195,9 @@ heights)
   path 70 >"$work/path"
   refuses "too tall for latex" "too tall" "$work/path" -engine latex
   typesets "70 levels" "$work/path" &&
-    { grep -q '^This is LuaTeX' "$work/out.log" || fail "70 levels: not set by LuaTeX"; }
+    { grep -q '^This is LuaTeX' "$work/out.log" || record_failure "70 levels: not set by LuaTeX"; }
   draws "shape of 200 nodes and 76 levels" b -d -N200 -s51 &&
-    { grep -q '^This is LuaTeX' "$work/out.log" || fail "76 levels: not set by LuaTeX"; }
+    { grep -q '^This is LuaTeX' "$work/out.log" || record_failure "76 levels: not set by LuaTeX"; }
   # dvips's stack ends at some 240 levels.
   path 260 >"$work/path"
   refuses "too tall for dvips" "too tall even for dvilualatex" "$work/path"

@@ -104,7 +104,6 @@ void expect_case(const std::string &program, const std::string &name, const bad_
   }
 }
 
-#ifdef MORVEX_PATH
 const std::string kUsageKind = morvex_text::kUsageBadKind;
 const std::string kUsageDash = morvex_text::kUsageNotOption;
 const std::string kBinTreeError = morvex_text::kBinTreeInitError;
@@ -180,9 +179,7 @@ TEST(BadInput, Morvex) {
   };
   for (const bad_case &c : cases) expect_case(MORVEX_PATH, "morvex", c);
 }
-#endif
 
-#ifdef LUMETRA_PATH
 TEST(BadInput, Lumetra) {
   const bad_case cases[] = {
       refused("no argument", {}),
@@ -210,7 +207,6 @@ TEST(BadInput, Lumetra) {
   };
   for (const bad_case &c : cases) expect_case(LUMETRA_PATH, "lumetra", c);
 }
-#endif
 
 // tessam and korvane share their driver, so one table serves both.
 std::vector<bad_case> roots_cases() {
@@ -246,19 +242,14 @@ std::vector<bad_case> roots_cases() {
   };
 }
 
-#ifdef TESSAM_PATH
 TEST(BadInput, Tessam) {
   for (const bad_case &c : roots_cases()) expect_case(TESSAM_PATH, "tessam", c);
 }
-#endif
 
-#ifdef KORVANE_PATH
 TEST(BadInput, Korvane) {
   for (const bad_case &c : roots_cases()) expect_case(KORVANE_PATH, "korvane", c);
 }
-#endif
 
-#ifdef FILMARO_PATH
 TEST(BadInput, Filmaro) {
   std::string bytes_one_to_255;
   for (int b = 1; b < 256; b++) bytes_one_to_255 += (char)b;
@@ -277,9 +268,7 @@ TEST(BadInput, Filmaro) {
   };
   for (const bad_case &c : cases) expect_case(FILMARO_PATH, "filmaro", c);
 }
-#endif
 
-#ifdef GULPORA_PATH
 // gulpora takes no arguments and reads nothing: whatever it is given, its
 // stream begins the same.  The run is stopped after the second label.
 TEST(BadInput, Gulpora) {
@@ -305,6 +294,5 @@ TEST(BadInput, Gulpora) {
     EXPECT_TRUE(r.out.compare(0, start.size(), start) == 0);
   }
 }
-#endif
 
 }  // namespace

@@ -106,7 +106,6 @@ const std::string kVestrelFailure = morvex_text::kVestrelInitError;
 const std::string kFilmaroCannotIndex = "filmaro: not enough memory to index the input\n";
 const std::string kFilmaroCannotHold = "filmaro: not enough memory to hold the input\n";
 
-#ifdef MORVEX_PATH
 TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
   const std::string &bin_tree = kBinTreeFailure;
@@ -128,9 +127,7 @@ TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   };
   for (const failure_case &c : cases) expect_clear_failure(MORVEX_PATH, "morvex", c);
 }
-#endif
 
-#ifdef KORVANE_PATH
 // 4 * 10^10 records of the heap (1.28 TB), which no memory at hand holds:
 // refused before the first line.  (A need that passes that check but not the
 // address-space limit ends after the lines already written: roots_test.)
@@ -139,9 +136,7 @@ TEST(Limits, KorvaneProductsThatCannotAllBeHeld) {
   expect_clear_failure(KORVANE_PATH, "korvane",
                        {"korvane 200000", {"200000"}, 0, 256 * kMiB, ""});
 }
-#endif
 
-#ifdef LUMETRA_PATH
 TEST(Limits, LumetraWordsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
   const failure_case cases[] = {
@@ -152,9 +147,7 @@ TEST(Limits, LumetraWordsThatCannotBeHad) {
   };
   for (const failure_case &c : cases) expect_clear_failure(LUMETRA_PATH, "lumetra", c);
 }
-#endif
 
-#ifdef FILMARO_PATH
 TEST(Limits, FilmaroInputLargerThanItsMemory) {
   SKIP_WHEN_SANITIZED();
   const failure_case cases[] = {
@@ -168,9 +161,7 @@ TEST(Limits, FilmaroInputLargerThanItsMemory) {
   };
   for (const failure_case &c : cases) expect_clear_failure(FILMARO_PATH, "filmaro", c);
 }
-#endif
 
-#if defined(MORVEX_PATH) && defined(KORVANE_PATH) && defined(FILMARO_PATH)
 constexpr unsigned long long kGroupLimit = 300 * kMiB;
 
 // In a memory control group of 300 MiB, where the address space is free but
@@ -248,9 +239,7 @@ TEST(LimitsInAMemoryGroup, WhatFitsStillRuns) {
     EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), c.lines);
   }
 }
-#endif
 
-#ifdef GULPORA_PATH
 // The stream up to and including the label of `tens` tens of megabytes: a
 // dot and "00 MB", then 9999 dots before each further label.
 std::string gulpora_stream(int tens) {
@@ -279,6 +268,5 @@ TEST(Limits, GulporaKeepsWritingOnceTheHeapIsExhausted) {
       << std::mismatch(expected.begin(), expected.end(), r.out.begin()).first -
              expected.begin();
 }
-#endif
 
 }  // namespace

@@ -31,11 +31,11 @@ run() {
   shift 2
   sh "$runner" "$@" >"$work/out" 2>"$work/err"
   status=$?
-  [ "$status" = "$expected_status" ] || fail "$what: status $status, not $expected_status: $(cat "$work/err")"
-  [ -z "$(ls -A "$work/tmp")" ] || { fail "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+  [ "$status" = "$expected_status" ] || record_failure "$what: status $status, not $expected_status: $(cat "$work/err")"
+  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
 }
 same_as() {
-  cmp -s "$work/out" "$1" || fail "$2: output differs from $1: $(head -c 300 "$work/out")"
+  cmp -s "$work/out" "$1" || record_failure "$2: output differs from $1: $(head -c 300 "$work/out")"
 }
 
 # -j 1 is morvex itself, byte for byte, for both kinds and both modes.
@@ -45,7 +45,7 @@ for args in "p -N200 -r300 -s4" "b -N150 -r200 -s-6" "p -N100 -r250 -s5 -h" "b -
   # shellcheck disable=SC2086
   run "-j 1 -- $args" 0 -j 1 -- $args
   same_as "$work/expected" "-j 1 -- $args"
-  [ ! -s "$work/err" ] || fail "-j 1 -- $args: wrote on standard error: $(cat "$work/err")"
+  [ ! -s "$work/err" ] || record_failure "-j 1 -- $args: wrote on standard error: $(cat "$work/err")"
 done
 
 # Several parts: seeds s, s+1, ... and R / J trees, the first R mod J one more.
@@ -78,7 +78,7 @@ same_as "$work/expected" "seeds past INT_MAX wrap"
 "$merge" "$work/p0" "$work/p1" >"$work/expected"
 run "two trees over eight parts" 0 -j 8 -- p -N30 -r2 -s3 -h
 same_as "$work/expected" "two trees over eight parts"
-[ "$(wc -l <"$work/out")" -le 9 ] || fail "two trees over eight parts: $(cat "$work/out")"
+[ "$(wc -l <"$work/out")" -le 9 ] || record_failure "two trees over eight parts: $(cat "$work/out")"
 
 # R of 0 or less: morvex once, unchanged.
 for args in "p -N9 -r0" "b -N9 -r-5 -h" "p -r-2147483648 -s1"; do
@@ -92,7 +92,7 @@ done
 # Without -s the clock gives the seed, said on standard error; it repeats the run.
 run "seed from the clock" 0 -j 3 -- p -N20 -r10 -h
 seed=$(sed -n 's/^morvex-parallel: seed \(-*[0-9]*\) (repeat with -s\1)$/\1/p' "$work/err")
-[ -n "$seed" ] || fail "seed from the clock: no seed on standard error: $(cat "$work/err")"
+[ -n "$seed" ] || record_failure "seed from the clock: no seed on standard error: $(cat "$work/err")"
 cp "$work/out" "$work/expected"
 run "the said seed repeats the run" 0 -j 3 -- p -N20 -r10 -h "-s$seed"
 same_as "$work/expected" "the said seed repeats the run"
@@ -102,8 +102,8 @@ expect_refusal() {
   what=$1 message=$2
   shift 2
   run "$what" 1 "$@"
-  [ ! -s "$work/out" ] || fail "$what: printed $(cat "$work/out")"
-  grep -qF -- "$message" "$work/err" || fail "$what: no '$message' in: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+  grep -qF -- "$message" "$work/err" || record_failure "$what: no '$message' in: $(cat "$work/err")"
 }
 expect_refusal "-d" "-d draws one tree, which cannot be split" -j 4 -- p -d -N5
 expect_refusal "-d after -h" "-d draws one tree" -- b -h -dfoo
@@ -150,10 +150,10 @@ if command -v script >/dev/null 2>&1; then
     >"$work/terminal" 2>&1 </dev/null
   LC_ALL=C tr '\r' '\n' <"$work/terminal" >"$work/terminal.lines"
   grep -Eq '^[0-2]/2 parts$' "$work/terminal.lines" ||
-    fail "progress on a terminal: no 'done/2 parts' line in $(od -c "$work/terminal" | head -5)"
+    record_failure "progress on a terminal: no 'done/2 parts' line in $(od -c "$work/terminal" | head -5)"
   LC_ALL=C grep -B1 '^Altura' "$work/terminal.lines" | head -n 1 | grep -Eq '^ +$' ||
-    fail "progress on a terminal: not erased before the results"
-  [ -z "$(ls -A "$work/tmp")" ] || fail "progress on a terminal: left $(ls "$work/tmp")"
+    record_failure "progress on a terminal: not erased before the results"
+  [ -z "$(ls -A "$work/tmp")" ] || record_failure "progress on a terminal: left $(ls "$work/tmp")"
 fi
 
 # Ctrl-C: the whole process group gets SIGINT while the parts run; the runner
@@ -174,17 +174,17 @@ if command -v setsid >/dev/null 2>&1; then
     sleep 0.1
     waited=$((waited + 1))
   done
-  [ $waited -lt 600 ] || fail "Ctrl-C: the parts never started"
+  [ $waited -lt 600 ] || record_failure "Ctrl-C: the parts never started"
   kill -INT "-$pid"
   wait "$pid"
   status=$?
-  [ "$status" = 130 ] || fail "Ctrl-C: status $status, not 130"
-  [ -z "$(ls -A "$work/tmp")" ] || fail "Ctrl-C: left $(ls "$work/tmp")"
-  [ ! -s "$work/out" ] || fail "Ctrl-C: printed $(cat "$work/out")"
+  [ "$status" = 130 ] || record_failure "Ctrl-C: status $status, not 130"
+  [ -z "$(ls -A "$work/tmp")" ] || record_failure "Ctrl-C: left $(ls "$work/tmp")"
+  [ ! -s "$work/out" ] || record_failure "Ctrl-C: printed $(cat "$work/out")"
   # No part outlives the run.
   left=$(ps -eo pid=,args= | grep -F "$work/slow-morvex" | grep -v grep | awk '{ print $1 }')
   if [ -n "$left" ]; then
-    fail "Ctrl-C: parts still running"
+    record_failure "Ctrl-C: parts still running"
     # shellcheck disable=SC2086
     kill -KILL $left
   fi
