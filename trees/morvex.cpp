@@ -17,6 +17,7 @@
 
 #include "bin-tree.h"
 #include "options.h"
+#include "own-random.h"
 #include "vestrel-record.h"
 
 namespace {
@@ -272,7 +273,7 @@ int main(int argc, char **argv) {
     case OPTIONS_NOT_OPTION:
       fail(kUsageNotOption);
   }
-  srand((unsigned)settings.seed);
+  own_srand((unsigned)settings.seed);
   const tree_source source = prepare(settings);
   if (settings.draw)
     run_drawing(source, settings);
