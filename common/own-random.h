@@ -19,12 +19,13 @@
 #include "random15.h"
 
 constexpr int kOwnRandomLag = 31;      // the degree: words 31 and 3 places back
-constexpr int kOwnRandomShortLag = 3;  // the refill keeps these three words in registers
-constexpr int kOwnRandomBlock = 256;   // words made per refill
+constexpr int kOwnRandomShortLag = 3;
+constexpr int kOwnRandomBlock = 384;  // words made per refill: a multiple of 3
 constexpr unsigned kOwnRandMax = 2147483647u;
 
 struct own_random_state {
   uint32_t word[kOwnRandomLag + kOwnRandomBlock];  // the 31 last words, then a block
+  static_assert(kOwnRandomBlock % kOwnRandomShortLag == 0, "the refill makes 3 words a step");
   int next;  // index of the next output word; the block end: none left
 };
 
@@ -61,20 +62,20 @@ inline void own_srand(unsigned seed) {
 }
 
 /* Makes the next block behind the last 31 words.  Out of line: it runs once
- * per 256 draws, and the draws stay small where they are inlined.  The
- * three newest words ride in registers, so a word costs one load and one
- * addition instead of waiting on the store three words back. */
+ * per block, and the draws stay small where they are inlined.  Word i
+ * needs word i - 3, so the three newest words ride in registers, three
+ * words a step: no word waits on a store, and no register is shuffled. */
 __attribute__((noinline)) inline void own_random_refill(own_random_state *s) {
   uint32_t *w = s->word;
   for (int i = 0; i < kOwnRandomLag; i++) w[i] = w[kOwnRandomBlock + i];
-  uint32_t back3 = w[kOwnRandomLag - 3], back2 = w[kOwnRandomLag - 2],
-           back1 = w[kOwnRandomLag - 1];
-  for (int i = kOwnRandomLag; i < kOwnRandomLag + kOwnRandomBlock; i++) {
-    const uint32_t word = w[i - kOwnRandomLag] + back3;
-    w[i] = word;
-    back3 = back2;
-    back2 = back1;
-    back1 = word;
+  uint32_t a = w[kOwnRandomLag - 3], b = w[kOwnRandomLag - 2], c = w[kOwnRandomLag - 1];
+  for (int i = kOwnRandomLag; i < kOwnRandomLag + kOwnRandomBlock; i += 3) {
+    a += w[i - kOwnRandomLag];
+    w[i] = a;
+    b += w[i + 1 - kOwnRandomLag];
+    w[i + 1] = b;
+    c += w[i + 2 - kOwnRandomLag];
+    w[i + 2] = c;
   }
   s->next = kOwnRandomLag;
 }
