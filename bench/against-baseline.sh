@@ -32,23 +32,39 @@ fi
 
 now_ns() { date +%s%N; }
 
-# Wall seconds of one run, output discarded; its peak resident kilobytes
-# go to $work/peak.
-seconds_of() {
+# One run, output discarded: its wall seconds and peak resident kilobytes
+# are appended to $work/$1.times and $work/$1.peaks.
+run_once() {
+  side=$1
+  shift
   start=$(now_ns)
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1
   end=$(now_ns)
-  echo "$start $end" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}'
+  echo "$start $end" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}' >>"$work/$side.times"
+  cat "$work/peak" >>"$work/$side.peaks"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# The baseline's and this tree's build of PROGRAM with ARGS, alternately.
+alternate() {
+  program=$1
+  shift
+  for side in old new; do : >"$work/$side.times"; : >"$work/$side.peaks"; done
+  i=0
+  while [ $i -lt "$runs" ]; do
+    run_once old "$old_bin/$program" "$@"
+    run_once new "$new_bin/$program" "$@"
+    i=$((i + 1))
+  done
+}
+
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 failures=0
 echo "machine load: $(uptime)"
 echo "baseline $commit against this tree; medians of $runs alternate runs"
 printf '%-30s %10s %10s %9s %8s\n' run baseline "this tree" speed-up target
 
-# case PROGRAM TARGET ARGS...
+# compare PROGRAM TARGET ARGS...
 compare() {
   program=$1
   target=$2
@@ -61,16 +77,9 @@ compare() {
       failures=$((failures + 1))
     fi
   fi
-  : >"$work/old.times"
-  : >"$work/new.times"
-  i=0
-  while [ $i -lt "$runs" ]; do
-    seconds_of "$old_bin/$program" "$@" >>"$work/old.times"
-    seconds_of "$new_bin/$program" "$@" >>"$work/new.times"
-    i=$((i + 1))
-  done
-  old=$(median <"$work/old.times")
-  new=$(median <"$work/new.times")
+  alternate "$program" "$@"
+  old=$(median "$work/old.times")
+  new=$(median "$work/new.times")
   verdict=$(echo "$old $new $target" | awk '{r = $1 / $2; printf "%.2fx %s", r, (r >= $3 ? "" : "BELOW")}')
   case $verdict in *BELOW) failures=$((failures + 1)) ;; esac
   printf '%-30s %9.3fs %9.3fs %9s %7sx %s\n' "$program $*" "$old" "$new" \
@@ -84,18 +93,9 @@ compare morvex 1.15 p -N1000000 -r3 -s1
 compare lumetra 1.45 49999
 
 # Peak resident memory: the split tables dominate it.
-: >"$work/old.peaks"
-: >"$work/new.peaks"
-i=0
-while [ $i -lt 3 ]; do
-  seconds_of "$old_bin/morvex" b -N10000 -r10 -s1 >/dev/null
-  cat "$work/peak" >>"$work/old.peaks"
-  seconds_of "$new_bin/morvex" b -N10000 -r10 -s1 >/dev/null
-  cat "$work/peak" >>"$work/new.peaks"
-  i=$((i + 1))
-done
-old=$(median <"$work/old.peaks")
-new=$(median <"$work/new.peaks")
+alternate morvex b -N10000 -r10 -s1
+old=$(median "$work/old.peaks")
+new=$(median "$work/new.peaks")
 verdict=$(echo "$old $new" | awk '{r = $2 / $1; printf "%.2f %s", r, (r <= 0.3 ? "" : "ABOVE")}')
 case $verdict in *ABOVE) failures=$((failures + 1)) ;; esac
 printf '%-30s %8d KB %8d KB  peak RSS %s of the baseline (at most 0.30) %s\n' \
