@@ -111,39 +111,23 @@ void fill_split_counts(uint16_t *counts, int j) {
       });
 }
 
-/* The first index i of a[0..n-1] with r < a[i], given that a[n-1] exceeds
- * r: a binary search without branches, since its turns are unpredictable. */
-size_t first_above(const uint16_t *a, size_t n, unsigned r) {
-  const uint16_t *base = a;
-  while (n > 1) {
-    const size_t half = n / 2;
-    base = base[half - 1] <= r ? base + half : base;
-    n -= half;
-  }
-  return (size_t)(base - a);
-}
-
-// Splits within this many of either end are searched near that end.
-constexpr int kEdge = 32;
-
 /* The smallest k with r < counts[k], or size - 1 when there is none.
- * Most splits leave one side small: a left subtree of k nodes has a chance
- * of about k^(-3/2) / 7 at either end, so about half of all splits are the
- * first or the last (one comparison each), and 9 in 10 fall within 32 of
- * an end, where the counts share a cache line or two with the end's own.
- * Only the rest search the whole middle. */
+ * The first and the last split are the likeliest (each about a quarter of
+ * all draws) and take one comparison each; the rest is a binary search of
+ * the middle counts without branches, since its turns are unpredictable. */
 int split_of(int size, unsigned r) {
   const uint16_t *counts = split_counts(size);
-  const int last = size - 2;  // the last count; counts[last] > r below
   if (r < counts[0]) return 0;
-  if (r >= counts[last]) return size - 1;
-  const int edge = last < kEdge ? last : kEdge;
-  if (r < counts[edge]) return 1 + (int)first_above(counts + 1, (size_t)edge, r);
-  const int right = last - edge + 1;  // the first of the right end's counts
-  if (r >= counts[right - 1])
-    return right + (int)first_above(counts + right, (size_t)edge, r);
-  // Here edge < k < right, and counts[right - 1] > r.
-  return edge + 1 + (int)first_above(counts + edge + 1, (size_t)(right - 1 - edge), r);
+  if (r >= counts[size - 2]) return size - 1;
+  // The answer lies in counts[1 .. size-2], and counts[size-2] exceeds r.
+  const uint16_t *base = counts + 1;
+  size_t len = (size_t)size - 2;
+  while (len > 1) {
+    const size_t half = len / 2;
+    base = base[half - 1] <= r ? base + half : base;
+    len -= half;
+  }
+  return (int)(base - counts);
 }
 
 void reach_depth(int depth) {
