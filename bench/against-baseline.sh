@@ -10,6 +10,7 @@
 #
 #   sh bench/against-baseline.sh SOURCE_DIR NEW_BIN_DIR WORK_DIR
 #   BASELINE=commit (default 0b46155), RUNS=n (default 5), JOBS=n (default 8)
+# Needs git, GNU time (/usr/bin/time) and date with nanoseconds (%N).
 set -eu
 source_dir=$1
 new_bin=$2

@@ -1,6 +1,6 @@
-/* The toolkit's single random source: integers uniform in 0..32767.
+/* The C library's random source reduced to integers uniform in 0..32767.
  *
- * Every module draws through random15() so that a given seed of srand()
+ * The modules draw through random15() so that a given seed of srand()
  * yields the same trees, shuffles and words on every machine with the same
  * C library.  The reduction keeps the top 15 bits of rand(), which on glibc
  * are its best-distributed bits; where RAND_MAX is 32767 it is the identity.
