@@ -2,7 +2,9 @@
  * internal nodes, drawn through the cycle lemma.  A word of n '1's and n + 1
  * '0's is shuffled, the one rotation of it that is a preorder code is found,
  * and that code is parsed for the depths of the internal nodes.  The random
- * source is never seeded, so a given n prints the same line on every run.
+ * source, the program's own copy of rand()'s generator, is never seeded: it
+ * starts from the state of seed 1, as rand() does, so a given n prints the
+ * same line on every run and on every system.
  * Limits: 0 <= n <= 135818791, the largest n for which 1000 IPLs of at most
  * n(n - 1)/2 each add up exactly in 64 bits.  Cost: each trial is linear in
  * the word's 2n + 1 characters, and its 2n + 1 random draws dominate (about
@@ -12,7 +14,7 @@
 #include <stdlib.h>
 
 #include "decimal.h"
-#include "random15.h"
+#include "own-random.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ int ipl_calc(const char *word, int position, int depth) {
 // chosen at every size.
 void shuffle(char *word) {
   for (int j = 0; j < len; j++) {
-    const int r = random_index(len);
+    const int r = own_random_index(len);
     const char kept = word[j];
     word[j] = word[r];
     word[r] = kept;

@@ -1,12 +1,22 @@
 /* bin-tree: split tables, split search and the measuring sampler.
  *
  * A shape exists only as the order of the recursive calls: a subtree of
- * `size` >= 2 nodes draws one uniform real, picks the size of its left
- * subtree from the split table of `size`, and recurses left then right.
- * All split tables of sizes 2..N live in one block of N(N+1)/2 - 1 doubles,
- * so a size whose tables cannot be had fails at the one request, or before
- * it when the memory at hand cannot hold it, instead of while the tables are
- * being filled. */
+ * `size` >= 2 nodes draws one random value r (0..32767), picks the size of
+ * its left subtree from the split table of `size`, and recurses left then
+ * right.
+ *
+ * The uniform real u = r / 32767.0 takes only 32768 values, so a table need
+ * not hold its doubles: entry k (k < size - 1) is kept as the count m_k of
+ * values r with r / 32767.0 <= t[k], decided by that very comparison, and
+ * the split of r (the smallest k with u <= t[k]) is the smallest k with
+ * r < m_k, or size - 1 when there is none.  That is the same split for every
+ * r, in 2 bytes an entry instead of 8.  The doubles are made entry by entry
+ * in their one order of operations and turned into counts as they are made;
+ * the inspection functions and the drawing's root scan make them again when
+ * they need them.  All tables of sizes 2..N live in one block of
+ * N(N-1)/2 counts (about N^2 bytes), so a size whose tables cannot be had
+ * fails at the one request, or before it when the memory at hand cannot
+ * hold it, instead of while the tables are being filled. */
 #include "bin-tree.h"
 
 #include <limits.h>
@@ -14,15 +24,15 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "huge-pages.h"
 #include "memory-budget.h"
-#include "random15.h"
+#include "module-random.h"
 
 namespace {
 
-double **prob_table = nullptr;  // slot j -> split table of size j, 2 <= j <= N
-double *table_block = nullptr;  // storage of every split table
-int N = 0;                      // size the held tables were built for
-double *sqr = nullptr;          // sqr[m] = sqrt(m); only during a build
+uint16_t *prob_table = nullptr;  // every size's counts: size j at split_counts(j)
+int N = 0;                       // size the held tables were built for
+double *sqr = nullptr;           // sqr[m] = sqrt(m); only during a build
 int rtree_height = 0;
 // The path length of the shape being drawn, in full: a shape of more than
 // 65,536 nodes can pass INT_MAX, where the int outputs saturate.
@@ -31,49 +41,95 @@ long long rtree_ipl = 0;
 // 1/(4 sqrt(pi)) to nine decimals: the constant of the asymptotic Catalan form.
 constexpr double kCatalanScale = 0.141047396;
 
-// Doubles in all split tables of sizes 2..n, or 0 when that does not fit a size_t.
-size_t table_doubles(int n) {
-  uint64_t count = (uint64_t)n * ((uint64_t)n + 1) / 2 - 1;
+// The counts of the table of size j in a block: j - 1 of them, after those of
+// sizes 2..j-1.
+uint16_t *counts_in(uint16_t *block, int j) {
+  return block + (size_t)(j - 1) * (size_t)(j - 2) / 2;
+}
+
+const uint16_t *split_counts(int j) {
+  return counts_in(prob_table, j);
+}
+
+// Counts in all split tables of sizes 2..n, or 0 when their bytes do not fit a size_t.
+size_t table_counts(int n) {
+  uint64_t count = (uint64_t)n * ((uint64_t)n - 1) / 2;
   uint64_t bytes;
-  if (__builtin_mul_overflow(count, (uint64_t)sizeof(double), &bytes) || bytes > SIZE_MAX)
+  if (__builtin_mul_overflow(count, (uint64_t)sizeof(uint16_t), &bytes) ||
+      bytes > SIZE_MAX)
     return 0;
   return (size_t)count;
 }
 
-void fill_split_table(double *t, int j) {
-  t[0] = (double)(j + 1) / (double)(4 * (int64_t)j - 2);
-  const double a = ((double)(j + 1) * kCatalanScale) * sqr[j];
+/* Calls visit(k, t[k]) for the entries k = 0..j-2 of the split table of
+ * size j in increasing order, while it returns true; root(m) is sqrt(m).
+ * The one order of operations of every table, so every caller sees the
+ * same doubles bit for bit; entry j - 1, 2.0, is left to the caller. */
+template <class Root, class Visit>
+void visit_entries(int j, const Root &root, const Visit &visit) {
+  double t = (double)(j + 1) / (double)(4 * (int64_t)j - 2);
+  if (!visit(0, t)) return;
+  const double a = ((double)(j + 1) * kCatalanScale) * root(j);
   for (int k = 1; k <= j - 2; k++) {
     const double p = (double)((int64_t)(k + 1) * (j - k));
-    t[k] = t[k - 1] + a / ((p * sqr[k]) * sqr[j - 1 - k]);
+    t = t + a / ((p * root(k)) * root(j - 1 - k));
+    if (!visit(k, t)) return;
   }
-  t[j - 1] = 2.0;  // above every uniform real, so every search ends here at the latest
 }
 
-void release(double **slots, double *block) {
-  free(block);
-  free(slots);
+// sqrt(m) as the build's sqr holds it (sqr[1] = 1.0 is sqrt(1.0) exactly),
+// for the tables made again after the build.
+struct computed_root {
+  double operator()(int m) const { return sqrt((double)m); }
+};
+
+/* The first k of the table of size j whose entry t[k] holds(t[k]), made
+ * again entry by entry up to it; j - 1 (the entry 2.0) when none does. */
+template <class Holds>
+int first_entry_where(int j, const Holds &holds) {
+  int split = j - 1;
+  visit_entries(j, computed_root(), [&holds, &split](int k, double t) {
+    if (holds(t)) split = k;
+    return !holds(t);
+  });
+  return split;
 }
 
-// u in [0, 1], both ends reachable.
-double uniform_real() { return (double)random15() / 32767.0; }
+/* The count of r in 0..32767 with r / 32767.0 <= t, for t in [0, 1), is
+ * floor(t * 32767.0) + 1.  The product is rounded monotonically in t, and
+ * for every r the quotient q = r / 32767.0 times 32767.0 rounds back to r
+ * exactly while the double just below q gives less than r (the tests check
+ * all 32768 values).  So q_(m-1) <= t < q_m puts the product in [m-1, m). */
+inline int count_at_most(double t) {
+  return (int)(t * 32767.0) + 1;
+}
 
-/* The smallest k with u <= t[k]; t strictly increasing with t[size-1] = 2.0.
+void fill_split_counts(uint16_t *counts, int j) {
+  visit_entries(
+      j, [](int m) { return sqr[m]; },
+      [counts](int k, double t) {
+        counts[k] = (uint16_t)count_at_most(t);
+        return true;
+      });
+}
+
+/* The smallest k with r < counts[k], or size - 1 when there is none.
  * The first and the last split are the likeliest (each about a quarter of
- * all draws, u <= t[0] and u > t[size-2]) and take one comparison each; the
- * rest is a binary search of the middle entries. */
-int split_search(const double *t, int size, double u) {
-  if (u <= t[0]) return 0;
-  if (u > t[size - 2]) return size - 1;
-  int lo = 1, hi = size - 2;  // the answer lies in lo..hi
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (u <= t[mid])
-      hi = mid;
-    else
-      lo = mid + 1;
+ * all draws) and take one comparison each; the rest is a binary search of
+ * the middle counts without branches, since its turns are unpredictable. */
+int split_of(int size, unsigned r) {
+  const uint16_t *counts = split_counts(size);
+  if (r < counts[0]) return 0;
+  if (r >= counts[size - 2]) return size - 1;
+  // The answer lies in counts[1 .. size-2], and counts[size-2] exceeds r.
+  const uint16_t *base = counts + 1;
+  size_t len = (size_t)size - 2;
+  while (len > 1) {
+    const size_t half = len / 2;
+    base = base[half - 1] <= r ? base + half : base;
+    len -= half;
   }
-  return lo;
+  return (int)(base - counts);
 }
 
 void reach_depth(int depth) {
@@ -87,7 +143,7 @@ void random_tree_paramsR(int size, int depth) {
     reach_depth(depth);
     return;
   }
-  const int k = split_search(prob_table[size], size, uniform_real());
+  const int k = split_of(size, (unsigned)module_random15());
   random_tree_paramsR(k, depth + 1);
   random_tree_paramsR(size - 1 - k, depth + 1);
 }
@@ -101,44 +157,37 @@ int saturated_ipl() { return rtree_ipl > INT_MAX ? INT_MAX : (int)rtree_ipl; }
 
 extern "C" int init_bin_tree_gen(int n) {
   if (n <= 1) return 0;
-  const size_t doubles = table_doubles(n);
-  if (doubles == 0) return 0;
+  const size_t counts = table_counts(n);
+  if (counts == 0) return 0;
   // Every table is filled at once: a size the memory cannot hold is refused
   // here rather than killed by the kernel while it is filled.
-  if (!memory_budget_allows((doubles + 2 * ((size_t)n + 1)) * sizeof(double))) return 0;
+  const unsigned long long sqr_bytes = ((unsigned long long)n + 1) * sizeof(double);
+  if (!memory_budget_allows(counts * sizeof(uint16_t) + sqr_bytes)) return 0;
 
   sqr = (double *)malloc(((size_t)n + 1) * sizeof(double));
-  double **slots = (double **)calloc((size_t)n + 1, sizeof(double *));
-  double *block = (double *)malloc(doubles * sizeof(double));
-  if (sqr == nullptr || slots == nullptr || block == nullptr) {
-    free(sqr);
-    sqr = nullptr;
-    release(slots, block);
-    return 0;
+  // Filled at once and in order, then searched at random.
+  uint16_t *block = (uint16_t *)allocate_in_huge_pages(counts * sizeof(uint16_t));
+  const bool built = sqr != nullptr && block != nullptr;
+  if (built) {
+    sqr[1] = 1.0;
+    for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
+    for (int j = 2; j <= n; j++) fill_split_counts(counts_in(block, j), j);
   }
-
-  double *next = block;
-  for (int j = 2; j <= n; j++) {
-    slots[j] = next;
-    next += j;
-  }
-  sqr[1] = 1.0;
-  for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
-  for (int j = 2; j <= n; j++) fill_split_table(slots[j], j);
   free(sqr);
   sqr = nullptr;
-
-  release(prob_table, table_block);  // a table still held gives way to the new one
-  prob_table = slots;
-  table_block = block;
+  if (!built) {
+    free(block);
+    return 0;
+  }
+  free(prob_table);  // a table still held gives way to the new one
+  prob_table = block;
   N = n;
   return 1;
 }
 
 extern "C" void deinit_bin_tree_gen(void) {
-  release(prob_table, table_block);
+  free(prob_table);
   prob_table = nullptr;
-  table_block = nullptr;
   N = 0;
 }
 
@@ -158,14 +207,25 @@ extern "C" void random_tree_params(int n, int *height, int *ipl) {
 
 extern "C" long long bin_tree_full_ipl(void) { return rtree_ipl; }
 
-extern "C" const double *bin_tree_split_table(int size) {
-  if (size < 2 || size > N) return nullptr;
-  return prob_table[size];
+extern "C" int bin_tree_split_table(int size, double *table) {
+  if (size < 2 || size > N) return 0;
+  visit_entries(size, computed_root(), [table](int k, double t) {
+    table[k] = t;
+    return true;
+  });
+  table[size - 1] = 2.0;
+  return 1;
 }
 
 extern "C" int bin_tree_split(int size, double u) {
   if (size < 2 || size > N) return -1;
-  return split_search(prob_table[size], size, u);
+  // A uniform real is searched as the sampler searches it, in the counts.
+  if (u >= 0.0 && u <= 1.0) {
+    const int r = (int)(u * 32767.0 + 0.5);
+    if ((double)r / 32767.0 == u) return split_of(size, (unsigned)r);
+  }
+  // Any other real: the smallest k with u <= t[k], over the doubles made again.
+  return first_entry_where(size, [u](double t) { return u <= t; });
 }
 
 /* Drawing.  The shape is written while it is drawn, in the order of the
@@ -176,13 +236,14 @@ namespace {
 FILE *dtree_output = nullptr;
 const char *dtree_nodetype = nullptr;  // borrowed from the caller for one drawing
 
-/* The first index with u < t[i], strictly: an entry equal to u is passed
- * over, where split_search would stop at it.  Ends at size - 1 at the latest
- * since t[size-1] = 2.0 exceeds every uniform real. */
-int root_scan(const double *t, double u) {
-  int i = 0;
-  while (!(u < t[i])) i++;
-  return i;
+/* The first index i of the table of size n with u < t[i], strictly: an
+ * entry equal to u is passed over, where the split search stops at it.  The
+ * counts cannot tell the two apart, so the scan makes the doubles again, up
+ * to the split and once per drawing (with a square root per entry, no more
+ * than the drawing's own output costs).  Ends at n - 1 at the latest since
+ * t[n-1] = 2.0 exceeds every uniform real. */
+int root_scan(int n, double u) {
+  return first_entry_where(n, [u](double t) { return u < t; });
 }
 
 void draw_random_treeR(int size, int depth) {
@@ -198,7 +259,7 @@ void draw_random_treeR(int size, int depth) {
   }
   rtree_ipl += depth;
   fprintf(dtree_output, "\\pstree{%s}{\n", dtree_nodetype);
-  const int k = split_search(prob_table[size], size, uniform_real());
+  const int k = split_of(size, (unsigned)module_random15());
   draw_random_treeR(k, depth + 1);
   draw_random_treeR(size - 1 - k, depth + 1);
   fputs("\n}", dtree_output);
@@ -226,7 +287,7 @@ extern "C" void draw_random_tree(int n, int *height, int *ipl, const char *level
     fprintf(output, "\\pstree[levelsep=%s, treesep=%s]{%s}{\n", levelsep, treesep,
             nodetype);
     // One node has no split table and draws no number: both subtrees are empty.
-    const int k = n == 1 ? 0 : root_scan(prob_table[n], uniform_real());
+    const int k = n == 1 ? 0 : root_scan(n, (double)module_random15() / 32767.0);
     draw_random_treeR(k, 1);
     draw_random_treeR(n - 1 - k, 1);
     fputs("\n}", output);

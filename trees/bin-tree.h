@@ -4,8 +4,11 @@
  *
  * The module keeps its tables and accumulators in module state: one table set
  * at a time, one sample at a time, not re-entrant.  Building costs time and
- * memory proportional to n^2 (about 4n^2 bytes); a sample allocates nothing.
- * Random numbers come from the process-wide source (srand/rand). */
+ * memory proportional to n^2 (about n^2 bytes: each entry of a table is kept
+ * as the 16-bit count of random values at or below it); a sample allocates
+ * nothing.  Random numbers come from the process-wide source (srand/rand),
+ * or, in morvex's own build of the module, from morvex's inline generator
+ * (own_srand), which yields the same sequence. */
 #ifndef BIN_TREE_H
 #define BIN_TREE_H
 
@@ -53,14 +56,18 @@ void draw_random_tree(int n, int *height, int *ipl, const char *levelsep,
  * drew nothing, 0 before any call. */
 long long bin_tree_full_ipl(void);
 
-/* For inspection: the split table of subtree size `size` (size doubles,
- * entry k the cumulative probability of a left subtree of at most k nodes,
- * the last entry 2.0), or a null pointer when no such table is held. */
-const double *bin_tree_split_table(int size);
+/* For inspection: writes the split table of subtree size `size` into
+ * table[0 .. size-1] (entry k the cumulative probability of a left subtree
+ * of at most k nodes, the last entry 2.0), the doubles the held counts were
+ * made from, bit for bit; made again on each call, in time linear in size.
+ * @return 1 when written; 0, with nothing written, when no such table is held. */
+int bin_tree_split_table(int size, double *table);
 
 /* For inspection: the split the sampler takes for a subtree of `size` nodes
- * and the uniform real u in [0, 1] (the smallest k with u <= entry k of the
- * table of `size`), or -1 when no such table is held. */
+ * and the real u (the smallest k with u <= entry k of the table of `size`),
+ * or -1 when no such table is held.  A uniform real r / 32767.0 is searched
+ * in the held counts, as the sampler searches; any other u in the table's
+ * doubles made again. */
 int bin_tree_split(int size, double u);
 
 #ifdef __cplusplus

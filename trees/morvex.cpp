@@ -18,6 +18,7 @@
 #include "bin-tree.h"
 #include "morvex-texts.h"
 #include "options.h"
+#include "own-random.h"
 #include "progress.h"
 #include "tallies.h"
 #include "vestrel-record.h"
@@ -237,7 +238,7 @@ int main(int argc, char **argv) {
     check_output_written();
     return 0;
   }
-  srand((unsigned)settings.seed);
+  own_srand((unsigned)settings.seed);
   const tree_source source = prepare(settings);
   if (settings.draw)
     run_drawing(source, settings);

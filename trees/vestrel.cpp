@@ -17,9 +17,11 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include "huge-pages.h"
 #include "memory-budget.h"
-#include "random15.h"
+#include "module-random.h"
 #include "tree-measure.h"
 
 extern "C" {
@@ -70,14 +72,31 @@ void insert_key(bst_record *t, int key) {
   t->root = insertR(t->root, 0);
 }
 
+// How many nodes ahead the passes ask for the scattered memory they will need.
+constexpr int kLookahead = 32;
+
+/* Each step exchanges with a node drawn from the whole pool, which for a
+ * large pool is a cache miss: the indices are drawn kLookahead steps early,
+ * in the same order, so their nodes are on the way when their step comes. */
 void shuffle_keys(bst_record *t) {
   const int n = t->n;
-  for (int i = 0; i < n; i++) t->pool[i].key = i;
+  bst_node *pool = t->pool;
+  for (int i = 0; i < n; i++) pool[i].key = i;
+  int drawn[kLookahead];  // step i's index sits at i % kLookahead
+  for (int i = 0; i < n && i < kLookahead; i++) {
+    drawn[i] = module_random_index(n);
+    __builtin_prefetch(&pool[drawn[i]], 1);
+  }
   for (int i = 0; i < n; i++) {
-    const int j = random_index(n);
-    const int key = t->pool[i].key;
-    t->pool[i].key = t->pool[j].key;
-    t->pool[j].key = key;
+    const int j = drawn[i % kLookahead];
+    if (i + kLookahead < n) {
+      const int later = module_random_index(n);
+      drawn[i % kLookahead] = later;
+      __builtin_prefetch(&pool[later], 1);
+    }
+    const int key = pool[i].key;
+    pool[i].key = pool[j].key;
+    pool[j].key = key;
   }
 }
 
@@ -105,9 +124,6 @@ link_scratch scratch(bst_record *t) {
 
 // A node of the pool and, behind the pool, its share of the linking scratch.
 constexpr size_t kNodeBytes = sizeof(bst_node) + sizeof(key_slot) + sizeof(int);
-
-// How many nodes ahead the passes ask for the scattered memory they will need.
-constexpr int kLookahead = 32;
 
 /* Finds every node's parent.  A key's parent is whichever of its nearest
  * smaller and nearest larger earlier-inserted keys was inserted later, and
@@ -185,7 +201,9 @@ extern "C" bst_record *init_bst(int n) {
   t->ipl = 0;
   t->full_ipl = 0;
   t->height = 0;
-  t->pool = (bst_node *)calloc((size_t)n + 1, kNodeBytes);
+  // Every build fills the pool and its scratch, then reaches into them at random.
+  const size_t pool_bytes = ((size_t)n + 1) * kNodeBytes;
+  t->pool = (bst_node *)allocate_zeroed(pool_bytes);
   if (t->pool == nullptr) {
     free(t);
     return nullptr;

@@ -3,6 +3,8 @@
 // init_bin_tree_gen at two sizes.
 #include <dlfcn.h>
 
+#include <vector>
+
 #include <benchmark/benchmark.h>
 
 #include "bin-tree.h"
@@ -42,6 +44,16 @@ int plain_search(const double *t, int size, double u) {
 
 int plain_height, plain_ipl;
 
+std::vector<std::vector<double>> plain_tables;  // the double tables, by size
+
+void make_plain_tables(int n) {
+  plain_tables.assign(n + 1, {});
+  for (int size = 2; size <= n; size++) {
+    plain_tables[size].resize(size);
+    bin_tree_split_table(size, plain_tables[size].data());
+  }
+}
+
 void plain_sampler(int size, int depth) {
   if (size == 0) return;
   plain_ipl += depth;
@@ -50,7 +62,7 @@ void plain_sampler(int size, int depth) {
     return;
   }
   const double u = (double)random15() / 32767.0;
-  const int k = plain_search(bin_tree_split_table(size), size, u);
+  const int k = plain_search(plain_tables[size].data(), size, u);
   plain_sampler(k, depth + 1);
   plain_sampler(size - 1 - k, depth + 1);
 }
@@ -83,6 +95,7 @@ void BM_RandomTreeParams(benchmark::State &state) {
 void BM_PlainRecursiveSampler(benchmark::State &state) {
   const int n = (int)state.range(0);
   init_bin_tree_gen(n);
+  make_plain_tables(n);
   srand(1);
   for (auto _ : state) {
     plain_height = plain_ipl = 0;

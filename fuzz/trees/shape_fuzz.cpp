@@ -57,8 +57,8 @@ class reference_sampler {
     nodes_[at].depth = depth;
     if (size == 1) return at;
     const double u = draws_[next_++] / 32767.0;
-    const double *t = bin_tree_split_table(size);
-    expect(t != nullptr);
+    std::vector<double> t(size);
+    expect(bin_tree_split_table(size, t.data()) == 1);
     int k = 0;
     while (strict ? !(u < t[k]) : !(u <= t[k])) k++;
     expect(k <= size - 1);

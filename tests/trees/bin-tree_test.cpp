@@ -21,6 +21,12 @@ class BinTree : public ::testing::Test {
     unscript_rand();
   }
   static void build(int n) { ASSERT_EQ(init_bin_tree_gen(n), 1); }
+  // The double table of a size as the module makes it again; empty when not held.
+  static std::vector<double> table_of(int size) {
+    std::vector<double> t(size > 0 ? size : 0, -1.0);
+    if (bin_tree_split_table(size, t.data()) != 1) t.clear();
+    return t;
+  }
   // Height and IPL of one shape of n nodes drawn from the given values.
   static std::pair<int, int> sample(int n, const std::vector<int> &values, int then = 0) {
     script_rand(values, then);
@@ -32,7 +38,9 @@ class BinTree : public ::testing::Test {
 
 TEST_F(BinTree, RefusesSizesOfOneOrLess) {
   for (int n : {1, 0, -5}) EXPECT_EQ(init_bin_tree_gen(n), 0) << n;
-  EXPECT_EQ(bin_tree_split_table(2), nullptr);
+  double untouched[2] = {-1.0, -1.0};
+  EXPECT_EQ(bin_tree_split_table(2, untouched), 0);
+  EXPECT_EQ(untouched[0], -1.0);
 }
 
 TEST_F(BinTree, TablesOfSizesTwoToFiveMatchTheirFormulas) {
@@ -44,9 +52,10 @@ TEST_F(BinTree, TablesOfSizesTwoToFiveMatchTheirFormulas) {
       {0.333333, 0.469902, 0.575032, 0.711601, 2.0},
   };
   for (int j = 2; j <= 5; j++) {
-    const double *t = bin_tree_split_table(j);
-    ASSERT_NE(t, nullptr);
-    for (int k = 0; k < j; k++) EXPECT_NEAR(t[k], expected[j - 2][k], 5e-7) << j << " " << k;
+    const std::vector<double> t = table_of(j);
+    ASSERT_EQ((int)t.size(), j);
+    for (int k = 0; k < j; k++)
+      EXPECT_NEAR(t[k], expected[j - 2][k], 5e-7) << j << " " << k;
   }
 }
 
@@ -70,16 +79,14 @@ std::vector<double> reference_table(int j) {
 TEST_F(BinTree, TablesAreBitForBitTheStatedComputation) {
   build(400);
   for (int j : {2, 3, 11, 47, 109, 227, 400}) {
-    const std::vector<double> expected = reference_table(j);
-    const double *t = bin_tree_split_table(j);
-    for (int k = 0; k < j; k++) ASSERT_EQ(t[k], expected[k]) << j << " " << k;
+    EXPECT_EQ(table_of(j), reference_table(j)) << j;
   }
 }
 
 TEST_F(BinTree, TablesIncreaseAndEndAtTwo) {
   build(2000);
   for (int j = 2; j <= 2000; j++) {
-    const double *t = bin_tree_split_table(j);
+    const std::vector<double> t = table_of(j);
     EXPECT_EQ(t[0], (double)(j + 1) / (double)(4 * j - 2));
     for (int k = 1; k < j; k++) ASSERT_LT(t[k - 1], t[k]) << j << " " << k;
     EXPECT_EQ(t[j - 1], 2.0);
@@ -87,24 +94,26 @@ TEST_F(BinTree, TablesIncreaseAndEndAtTwo) {
       EXPECT_LT(t[j - 2], 0.775) << j;
     }
   }
-  EXPECT_NEAR(1.0 - bin_tree_split_table(1000)[998], 0.2255, 5e-4);
+  EXPECT_NEAR(1.0 - table_of(1000)[998], 0.2255, 5e-4);
 }
 
 TEST_F(BinTree, FailedBuildKeepsTheTablesHeld) {
   build(4);
   EXPECT_EQ(init_bin_tree_gen(2147483647), 0);
-  ASSERT_NE(bin_tree_split_table(4), nullptr);
-  EXPECT_EQ(bin_tree_split_table(4)[0], 5.0 / 14.0);
+  ASSERT_EQ(table_of(4).size(), 4u);
+  EXPECT_EQ(table_of(4)[0], 5.0 / 14.0);
+  EXPECT_EQ(bin_tree_split(4, 0.0), 0);
 }
 
 TEST_F(BinTree, DeinitIsHarmlessWithoutTables) {
   deinit_bin_tree_gen();
   deinit_bin_tree_gen();
-  EXPECT_EQ(bin_tree_split_table(2), nullptr);
+  EXPECT_TRUE(table_of(2).empty());
   build(3);
   deinit_bin_tree_gen();
   deinit_bin_tree_gen();
-  EXPECT_EQ(bin_tree_split_table(3), nullptr);
+  EXPECT_TRUE(table_of(3).empty());
+  EXPECT_EQ(bin_tree_split(3, 0.5), -1);
 }
 
 // Size 2 splits at r = 16384: either way the shape has height 2 and IPL 1.
@@ -156,7 +165,7 @@ TEST_F(BinTree, ExactEqualityWithEntryZeroSelectsIt) {
   const struct { int size, r; } cases[] = {{11, 9362},  {47, 8456},  {109, 8305},
                                            {227, 8246}, {529, 8215}, {2341, 8197}};
   for (const auto &c : cases) {
-    ASSERT_EQ(bin_tree_split_table(c.size)[0], c.r / 32767.0) << c.size;
+    ASSERT_EQ(table_of(c.size)[0], c.r / 32767.0) << c.size;
     EXPECT_EQ(sample(c.size, {c.r}, 0).first, c.size) << c.size;
     EXPECT_LT(sample(c.size, {c.r + 1}, 0).first, c.size) << c.size;
   }
@@ -169,18 +178,50 @@ TEST_F(BinTree, ExactEqualityBelowTheRoot) {
   EXPECT_EQ(sample(12, {0, 9362}, 0).first, 12);
 }
 
+// The split of every uniform real, found in the held counts, against the
+// smallest entry of the double table not below it, at small sizes and at
+// the largest sizes of a large build.
 TEST_F(BinTree, SplitSearchFindsTheSmallestEntryNotBelowU) {
-  build(300);
-  for (int size = 2; size <= 300; size++) {
-    const double *t = bin_tree_split_table(size);
+  build(5000);
+  std::vector<int> sizes;
+  for (int size = 2; size <= 300; size++) sizes.push_back(size);
+  for (int size : {1000, 2341, 4095, 4999, 5000}) sizes.push_back(size);
+  for (int size : sizes) {
+    const std::vector<double> t = table_of(size);
+    int k = 0;  // grows with r
     for (int r = 0; r < 32768; r++) {
       const double u = r / 32767.0;
-      int k = 0;
       while (u > t[k]) k++;
       ASSERT_EQ(bin_tree_split(size, u), k) << size << " " << r;
     }
   }
-  EXPECT_EQ(bin_tree_split(301, 0.5), -1);
+  EXPECT_EQ(bin_tree_split(5001, 0.5), -1);
+}
+
+// A real that no draw yields is searched in the doubles themselves.
+TEST_F(BinTree, SplitOfAnyRealIsTheSmallestEntryNotBelowIt) {
+  build(400);
+  const std::vector<double> t = table_of(400);
+  for (int k : {0, 1, 57, 398}) {
+    EXPECT_EQ(bin_tree_split(400, t[k]), k) << k;
+    EXPECT_EQ(bin_tree_split(400, nextafter(t[k], 0.0)), k) << k;
+    EXPECT_EQ(bin_tree_split(400, nextafter(t[k], 1.0)), k + 1) << k;
+  }
+  EXPECT_EQ(bin_tree_split(400, -0.25), 0);
+  EXPECT_EQ(bin_tree_split(400, 1.5), 399);
+}
+
+// The counts are floor(t * 32767.0) + 1, which is the count of quotients
+// r / 32767.0 not above t only because every quotient times 32767.0 rounds
+// back to r and the double just below it gives less.
+TEST(SplitCounts, EveryQuotientRoundsBackToItsValue) {
+  for (int r = 0; r < 32768; r++) {
+    const double q = r / 32767.0;
+    ASSERT_EQ(q * 32767.0, (double)r) << r;
+    if (r > 0) {
+      ASSERT_LT(nextafter(q, 0.0) * 32767.0, (double)r) << r;
+    }
+  }
 }
 
 TEST_F(BinTree, SameSeedSameShapes) {

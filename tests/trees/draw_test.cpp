@@ -230,7 +230,8 @@ TEST_F(ShapeDrawing, RandomDrawingsReadBack) {
       EXPECT_EQ(d.ipl, tree.ipl());
       EXPECT_EQ(tree.levelsep, "5mm");
 
-      const double *t = bin_tree_split_table(n);
+      std::vector<double> t(n);
+      ASSERT_EQ(bin_tree_split_table(n, t.data()), 1);
       bool tie = false;
       for (int k = 0; k < n; k++) tie |= t[k] == values[0] / 32767.0;
       if (tie) continue;

@@ -116,7 +116,7 @@ TEST(MorvexModesGolden, Drawings) {
 
 // The allocation message, status 1 and nothing on standard output: the IPL
 // table of 3,000,000 keys (18 TB) cannot be had; nor can that of 6000 nodes
-// beside their split tables (144 MB) within 190 MB.
+// (72 MB) beside their split tables (36 MB) within 96 MB.
 TEST(MorvexModesGolden, TableThatCannotBeHad) {
   const struct {
     std::vector<std::string> args;
@@ -126,7 +126,7 @@ TEST(MorvexModesGolden, TableThatCannotBeHad) {
       // address-space limit, but its allocator refuses any request beyond
       // 1 TiB with a null pointer, as the C library does.
       {{"p", "-h", "-N3000000"}, kSanitizedBuild ? 0 : 1ull << 30},
-      {{"b", "-h", "-N6000", "-r1"}, 190ull << 20},
+      {{"b", "-h", "-N6000", "-r1"}, 96ull << 20},
   };
   for (const auto &c : cases) {
     if (kSanitizedBuild && c.limit != 0) continue;
