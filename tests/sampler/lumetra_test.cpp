@@ -42,18 +42,35 @@ size_t parse(const std::string &word, size_t position, long long depth, long lon
   return 1 + left + parse(word, position + 1 + left, depth + 1, ipl);
 }
 
+// One exchange for every position, with a position drawn from the whole
+// word: one draw up to 32768 characters, two (30 bits) beyond.
+void shuffle(std::string &word) {
+  const size_t len = word.size();
+  for (size_t j = 0; j < len; j++) {
+    size_t r;
+    if (len <= 32768) {
+      r = (size_t)((double)len * random15() / 32768.0);
+    } else {
+      const unsigned long long high = (unsigned)random15();
+      const unsigned long long x = high * 32768 + (unsigned)random15();
+      r = (size_t)((len * x) >> 30);
+    }
+    std::swap(word[j], word[r]);
+  }
+}
+
 // The line lumetra must print for n, computed in this process.  rand()
-// before any srand() follows the sequence of srand(1).
+// before any srand() follows the sequence of srand(1), which lumetra's own
+// generator starts from.  Beyond one draw per exchange the sorted word is
+// shuffled once before the first trial.
 std::string expected_line(int n) {
   srand(1);
   const size_t len = 2 * (size_t)n + 1;
   std::string word = std::string(n, '1') + std::string(n + 1, '0');
+  if (len > 32768) shuffle(word);
   long long total = 0;
   for (int trial = 0; trial < 1000; trial++) {
-    for (size_t j = 0; j < len; j++) {
-      const size_t r = (size_t)((double)len * random15() / 32768.0);
-      std::swap(word[j], word[r]);
-    }
+    shuffle(word);
     long long ipl = 0;
     EXPECT_EQ(parse(word, code_start(word), 0, ipl), len)
         << "a tree spans the whole word";
@@ -98,7 +115,7 @@ TEST(LumetraMean, ThreeNodesLieBetweenTheirTwoIplsAndRepeat) {
 }
 
 TEST(LumetraMean, MatchesAnIndependentRecomputation) {
-  for (int n : {3, 4, 5, 10, 99, 1000}) {
+  for (int n : {3, 4, 5, 10, 99, 1000, 16384}) {
     SCOPED_TRACE(n);
     const run_result r = run_program(kLumetra, {std::to_string(n)});
     EXPECT_EQ(r.status, 0);
@@ -109,19 +126,14 @@ TEST(LumetraMean, MatchesAnIndependentRecomputation) {
 
 // The first n beyond a word of 100000 characters: the word is sized to n,
 // and the total passes 32 bits.  The recomputation above agrees with this
-// line, but takes as long again as the program, so the line is kept here:
-// it is glibc's rand() sequence.  (n = 100000 takes about 4.5 s: too long
-// for the suite.)
+// line, but takes as long again as the program, so the line is kept here;
+// the generator is lumetra's own, so it holds on every C library.
 TEST(LumetraMean, LargeN) {
   const run_result r = run_program(kLumetra, {"50000"});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-#ifdef __GLIBC__
-  EXPECT_EQ(r.out, "19785914.952000\n");
-#else
-  EXPECT_GT(atof(r.out.c_str()), 50000.0);
-#endif
+  EXPECT_EQ(r.out, "19667592.748000\n");
 }
 
 // A word of 32767 characters (n = 16383) is the longest a shuffle serves
