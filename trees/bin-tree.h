@@ -19,55 +19,68 @@ extern "C" {
 #endif
 
 /* Builds the split tables of every subtree size 2..n.
- * @return 1 when they are ready; 0 when n <= 1 or memory runs out, in which
- *         case the tables held before the call (if any) are kept unchanged. */
+ *   n  the largest number of nodes of the shapes to come, >= 2.
+ * Returns 1 when the tables are ready; 0 when n <= 1, or when the tables
+ * (about n^2 bytes) cannot be had or would not fit the memory at hand.  On 0
+ * the tables held before the call, if any, are kept unchanged. */
 int init_bin_tree_gen(int n);
 
 /* Releases the tables.  Harmless with no table held, also when repeated. */
 void deinit_bin_tree_gen(void);
 
-/* Draws one random shape of n nodes and stores its height (levels) and
- * internal path length in *height and *ipl (output).
- * n of 0 or 1 needs no table; 2 <= n <= the n of init_bin_tree_gen otherwise.
- * Outside that range nothing is drawn and both outputs are set to -1. */
+/* Draws one random shape and measures it, building nothing.
+ *   n       its number of nodes: 0 or 1 at any time (no table needed, no
+ *           draw); else 2 <= n <= the n of the tables held.
+ *   height  out: its height in levels; never null.
+ *   ipl     out: its internal path length (root at depth 0), INT_MAX when
+ *           that does not fit an int (bin_tree_full_ipl has it in full);
+ *           never null.
+ * Outside the calling order (n < 0, n above the tables, n >= 2 with no table
+ * held) nothing is drawn and both outputs are -1.  Allocates nothing. */
 void random_tree_params(int n, int *height, int *ipl);
 
-/* Draws one random shape of n nodes, drawn as random_tree_params draws it
- * except that the root's split is taken by a linear scan that passes over an
- * entry equal to the uniform real (the split search stops at it).  While it
- * draws it writes the shape on `output` as LaTeX pst-tree markup: the root as
+/* Draws one random shape as random_tree_params does, writing it as LaTeX
+ * pst-tree markup while it draws: the root as
  * "\pstree[levelsep=L, treesep=T]{label}{\n", every subtree of two or more
  * nodes as "\pstree{label}{\n" ... "\n}", a one-node subtree as "label ",
  * an empty one as "\Tn "; the text ends with the root's "\n}", no line feed.
- * levelsep, treesep and nodetype are written verbatim (never used as
- * formats) and only borrowed for the call.  Then it stores the height and
- * IPL in *height and *ipl (output).  Write errors are not examined and the
- * stream is not flushed.  The recursion is as deep as the shape is high.
- * Calls outside the calling order draw no random number: n of 1 writes the
- * single root with two "\Tn " (height 1, IPL 0); n of 0 writes "\Tn"
- * (height 0, IPL 0); a negative n, n above the n of init_bin_tree_gen, or
- * n >= 2 with no table held writes nothing and stores -1 in both. */
+ * The root's split alone is taken by a linear scan that passes over an entry
+ * equal to the uniform real, where the split search stops at it.
+ *   n         as for random_tree_params; besides, n of 1 writes the single
+ *             root with two "\Tn " (height 1, IPL 0) and n of 0 writes "\Tn"
+ *             (height 0, IPL 0), drawing nothing.
+ *   height    out: as for random_tree_params; never null.
+ *   ipl       out: as for random_tree_params; never null.
+ *   levelsep  written verbatim, never as a format; never null; borrowed.
+ *   treesep   written verbatim; never null; borrowed.
+ *   nodetype  every node's label, written verbatim; never null; borrowed.
+ *   output    the stream written to; never null; not flushed.
+ * Outside the calling order nothing is written and both outputs are -1.
+ * Write errors are not examined.  The recursion is as deep as the shape is
+ * high. */
 void draw_random_tree(int n, int *height, int *ipl, const char *levelsep,
                       const char *treesep, const char *nodetype, FILE *output);
 
 /* The internal path length of the shape the last call of random_tree_params
- * or draw_random_tree drew, in full: their int output saturates at INT_MAX,
- * which a shape of more than 65,536 nodes can pass.  -1 after a call that
- * drew nothing, 0 before any call. */
+ * or draw_random_tree drew, in full (a shape of more than 65,536 nodes can
+ * pass INT_MAX).  -1 after a call that drew nothing, 0 before any call. */
 long long bin_tree_full_ipl(void);
 
-/* For inspection: writes the split table of subtree size `size` into
- * table[0 .. size-1] (entry k the cumulative probability of a left subtree
- * of at most k nodes, the last entry 2.0), the doubles the held counts were
- * made from, bit for bit; made again on each call, in time linear in size.
- * @return 1 when written; 0, with nothing written, when no such table is held. */
+/* For inspection: the split table of a size, made again, bit for bit as the
+ * held counts were made from it, in time linear in size.
+ *   size   2 <= size <= the n of the tables held.
+ *   table  out: [0..size-1], entry k the cumulative probability of a left
+ *          subtree of at most k nodes, the last entry 2.0; never null.
+ * Returns 1 when written; 0, with nothing written, when no such table is
+ * held. */
 int bin_tree_split_table(int size, double *table);
 
-/* For inspection: the split the sampler takes for a subtree of `size` nodes
- * and the real u (the smallest k with u <= entry k of the table of `size`),
- * or -1 when no such table is held.  A uniform real r / 32767.0 is searched
- * in the held counts, as the sampler searches; any other u in the table's
- * doubles made again. */
+/* For inspection: the split the sampler takes, the smallest k with
+ * u <= entry k of the table of size.
+ *   size  2 <= size <= the n of the tables held.
+ *   u     a real; a uniform real r / 32767.0 is searched in the held counts,
+ *         as the sampler searches, any other in the table made again.
+ * Returns the split, 0..size-1, or -1 when no such table is held. */
 int bin_tree_split(int size, double u);
 
 #ifdef __cplusplus
