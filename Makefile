@@ -6,6 +6,7 @@
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
+#   make check-format   every C and C++ file of the repository against .clang-format
 # make only builds and runs: the packages all this needs are installed by
 # scripts/install-deps (the README's first command; .ci/run calls it), so
 # make works on any system where they are present.
@@ -14,7 +15,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench clean install test-sanitize fuzz
+.PHONY: all test bench clean install test-sanitize fuzz check-format
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -74,6 +75,10 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DALGOKIT_FUZZ=ON -DALGOKIT_TESTS=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	sh fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+check-format:
+	git ls-files '*.c' '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+	@echo "every file matches .clang-format"
 
 clean:
 	rm -rf $(BUILD) build-*

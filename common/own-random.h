@@ -18,14 +18,15 @@
 
 #include "random15.h"
 
-constexpr int kOwnRandomLag = 31;      // the degree: words 31 and 3 places back
+constexpr int kOwnRandomLag = 31;  // the degree: words 31 and 3 places back
 constexpr int kOwnRandomShortLag = 3;
 constexpr int kOwnRandomBlock = 384;  // words made per refill: a multiple of 3
 constexpr unsigned kOwnRandMax = 2147483647u;
 
 struct own_random_state {
   uint32_t word[kOwnRandomLag + kOwnRandomBlock];  // the 31 last words, then a block
-  static_assert(kOwnRandomBlock % kOwnRandomShortLag == 0, "the refill makes 3 words a step");
+  static_assert(kOwnRandomBlock % kOwnRandomShortLag == 0,
+                "the refill makes 3 words a step");
   int next;  // index of the next output word; the block end: none left
 };
 

@@ -3,7 +3,9 @@
 #ifndef FUZZ_CHECK_H
 #define FUZZ_CHECK_H
 
-[[noreturn]] inline void trap_on_fault() { __builtin_trap(); }
+[[noreturn]] inline void trap_on_fault() {
+  __builtin_trap();
+}
 
 inline void expect(bool holds) {
   if (!holds) trap_on_fault();

@@ -17,7 +17,8 @@ enum class value_status { stored, absent, refused };
 
 value_status read_int(const char *text, int *setting) {
   long long value;
-  if (read_decimal(text, (long long)INT_MAX + 1, &value) == 0) return value_status::absent;
+  if (read_decimal(text, (long long)INT_MAX + 1, &value) == 0)
+    return value_status::absent;
   if (value > INT_MAX || value < INT_MIN) return value_status::refused;
   *setting = (int)value;
   return value_status::stored;
@@ -43,24 +44,42 @@ value_status read_seed(const char *text, morvex_settings *s) {
 
 value_status read_value(char letter, const char *text, morvex_settings *s) {
   switch (letter) {
-    case 'N': return read_int(text, &s->nodes);
-    case 'r': return read_int(text, &s->trees);
-    case 's': return read_seed(text, s);
-    case 'l': return read_word(text, s->level_sep);
-    case 't': return read_word(text, s->tree_sep);
-    case 'n': return read_word(text, s->node_label);
-    default: return value_status::refused;  // unknown letter: refused like a bad value
+    case 'N':
+      return read_int(text, &s->nodes);
+    case 'r':
+      return read_int(text, &s->trees);
+    case 's':
+      return read_seed(text, s);
+    case 'l':
+      return read_word(text, s->level_sep);
+    case 't':
+      return read_word(text, s->tree_sep);
+    case 'n':
+      return read_word(text, s->node_label);
+    default:
+      return value_status::refused;  // unknown letter: refused like a bad value
   }
 }
 
 bool set_flag(char letter, morvex_settings *s) {
   switch (letter) {
-    case 'd': s->draw = true; return true;
-    case 'h': s->table = true; return true;
-    case 'c': s->label_is_format = true; return true;
-    case 'T': s->tallies = true; return true;
-    case 'q': s->query = true; return true;
-    default: return false;
+    case 'd':
+      s->draw = true;
+      return true;
+    case 'h':
+      s->table = true;
+      return true;
+    case 'c':
+      s->label_is_format = true;
+      return true;
+    case 'T':
+      s->tallies = true;
+      return true;
+    case 'q':
+      s->query = true;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -68,8 +87,19 @@ bool set_flag(char letter, morvex_settings *s) {
 
 morvex_settings default_settings(int seed) {
   return morvex_settings{
-      '\0', 100, 1000, seed, false, false, false, false, false, false,
-      "\\Tc*{2pt}\0         ", "5mm\0         ", "5mm\0         ",
+      '\0',
+      100,
+      1000,
+      seed,
+      false,
+      false,
+      false,
+      false,
+      false,
+      false,
+      "\\Tc*{2pt}\0         ",
+      "5mm\0         ",
+      "5mm\0         ",
   };
 }
 

@@ -17,7 +17,8 @@ key_conversion dtree_conversion = key_conversion::none;
 
 const char *node_label(const bst_node *node, char *storage) {
   switch (dtree_conversion) {
-    case key_conversion::none: return dtree_node_type;
+    case key_conversion::none:
+      return dtree_node_type;
     case key_conversion::signed_int:
       snprintf(storage, kLabelCapacity, dtree_node_type, node->key);
       return storage;

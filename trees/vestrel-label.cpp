@@ -19,7 +19,9 @@ bool read_field(const char **p) {
   return true;
 }
 
-bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+bool is_flag(char c) {
+  return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+}
 
 }  // namespace
 
@@ -41,12 +43,23 @@ key_conversion label_conversion(const char *format) {
       if (!read_field(&p)) return key_conversion::none;
     }
     switch (*p) {
-      case 'd': case 'i': found = key_conversion::signed_int; break;
-      case 'o': case 'x': case 'X': found = key_conversion::unsigned_int; break;
-      case 'u': found = key_conversion::unsigned_int; break;
-      default: return key_conversion::none;
+      case 'd':
+      case 'i':
+        found = key_conversion::signed_int;
+        break;
+      case 'o':
+      case 'x':
+      case 'X':
+        found = key_conversion::unsigned_int;
+        break;
+      case 'u':
+        found = key_conversion::unsigned_int;
+        break;
+      default:
+        return key_conversion::none;
     }
-    if (alternate_form && (*p == 'd' || *p == 'i' || *p == 'u')) return key_conversion::none;
+    if (alternate_form && (*p == 'd' || *p == 'i' || *p == 'u'))
+      return key_conversion::none;
   }
   return found;
 }

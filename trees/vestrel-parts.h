@@ -35,8 +35,12 @@ struct key_slot {
 constexpr size_t kNodeBytes = sizeof(bst_node) + sizeof(key_slot) + sizeof(int);
 
 // The scratch behind the pool, where the picture above puts it.
-static inline key_slot *scratch_slots(const bst_record *t) { return (key_slot *)(t->pool + t->n); }
-static inline int *scratch_ints(const bst_record *t) { return (int *)(t->pool + t->n); }
+static inline key_slot *scratch_slots(const bst_record *t) {
+  return (key_slot *)(t->pool + t->n);
+}
+static inline int *scratch_ints(const bst_record *t) {
+  return (int *)(t->pool + t->n);
+}
 
 #pragma GCC visibility push(hidden)
 

@@ -97,9 +97,13 @@ extern "C" void insert_array(bst_record *t, int count, const int *keys) {
   for (int i = 0; i < inserted; i++) insert_key(t, keys[i]);
 }
 
-extern "C" int get_bst_height(bst_record *t) { return t->height; }
+extern "C" int get_bst_height(bst_record *t) {
+  return t->height;
+}
 
-extern "C" int get_bst_ipl(bst_record *t) { return t->ipl; }
+extern "C" int get_bst_ipl(bst_record *t) {
+  return t->ipl;
+}
 
 extern "C" void destroy_bst(bst_record *t) {
   free(t->pool);

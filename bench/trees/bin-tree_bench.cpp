@@ -127,8 +127,16 @@ void BM_InitBinTreeGen(benchmark::State &state) {
   }
 }
 
-BENCHMARK(BM_RandomTreeParams)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainRecursiveSampler)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RandomTreeParams)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRecursiveSampler)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawsAlone)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InitBinTreeGen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

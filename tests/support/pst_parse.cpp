@@ -164,7 +164,8 @@ class parser {
       style = pst_style::search_tree;
     else
       return in_.reject("expected a closing");
-    if (style_known_ && style != tree_.style) return in_.reject("closings of both styles");
+    if (style_known_ && style != tree_.style)
+      return in_.reject("closings of both styles");
     style_known_ = true;
     tree_.style = style;
     return in_.expect(style == pst_style::shape ? "\n}" : "}\n");

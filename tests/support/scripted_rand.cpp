@@ -25,9 +25,13 @@ void script_rand(const std::vector<int> &values, int then) {
   draws = 0;
 }
 
-void unscript_rand() { scripted = false; }
+void unscript_rand() {
+  scripted = false;
+}
 
-long scripted_draws() { return draws; }
+long scripted_draws() {
+  return draws;
+}
 
 extern "C" int rand(void) noexcept {
   if (!scripted) return library_rand();

@@ -129,7 +129,11 @@ TEST_F(BinTree, TwoNodesAlwaysGiveHeightTwoAndIplOne) {
 // Split 1 is the balanced shape, which draws only the root's value.
 TEST_F(BinTree, ThreeNodeThresholds) {
   build(3);
-  const struct { int r; int height, ipl; long draws; } cases[] = {
+  const struct {
+    int r;
+    int height, ipl;
+    long draws;
+  } cases[] = {
       {0, 3, 3, 2},     {13106, 3, 3, 2}, {13107, 2, 2, 1},
       {21111, 2, 2, 1}, {21112, 3, 3, 2}, {32767, 3, 3, 2},
   };
@@ -162,8 +166,10 @@ TEST_F(BinTree, ExtremeValuesGivePaths) {
 // give a shorter one.
 TEST_F(BinTree, ExactEqualityWithEntryZeroSelectsIt) {
   build(2341);
-  const struct { int size, r; } cases[] = {{11, 9362},  {47, 8456},  {109, 8305},
-                                           {227, 8246}, {529, 8215}, {2341, 8197}};
+  const struct {
+    int size, r;
+  } cases[] = {{11, 9362},  {47, 8456},  {109, 8305},
+               {227, 8246}, {529, 8215}, {2341, 8197}};
   for (const auto &c : cases) {
     ASSERT_EQ(table_of(c.size)[0], c.r / 32767.0) << c.size;
     EXPECT_EQ(sample(c.size, {c.r}, 0).first, c.size) << c.size;

@@ -143,7 +143,8 @@ TEST(MorvexModesGolden, TableThatCannotBeHad) {
 // Output that cannot be written is a failure: a message and status 1, and a
 // drawing that was lost reports no measures.
 TEST(MorvexModesGolden, LostOutputIsAnError) {
-  for (const char *args : {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1", "b -d -N9"}) {
+  for (const char *args :
+       {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1", "b -d -N9"}) {
     const run_result r = run_program(
         "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", kMorvex});
     EXPECT_EQ(visible_bytes(r.err), visible_bytes(kWriteError)) << args;
@@ -367,8 +368,9 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
   for (const std::vector<std::string> &args :
        {std::vector<std::string>{"p", "-N2000", "-s3", "-r2000000000"},
         std::vector<std::string>{"b", "-h", "-N600", "-s4", "-r2000000000"}}) {
-    const std::string unit = "/2000000000 \xe1"
-                             "rvores";
+    const std::string unit =
+        "/2000000000 \xe1"
+        "rvores";
     const run_result r = run_on_terminal(args, unit);
     EXPECT_TRUE(r.stopped) << visible_bytes(r.err);
     EXPECT_EQ(r.out, "");

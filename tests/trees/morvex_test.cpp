@@ -14,10 +14,18 @@
 namespace {
 
 const std::string kMorvex = MORVEX_PATH;
-const std::string kUsageKind = "Uso: morvex {bp} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
-const std::string kUsageDash = "Uso: morvex {b]} -[dch] -[srN]n\xfa" "mero -[ltn]string\n";
-const std::string kBinTreeError = "Erro ao inicializar m\xf3" "dulo bin-tree\n";
-const std::string kVestrelError = "Erro ao inicializar m\xf3" "dulo vestrel\n";
+const std::string kUsageKind =
+    "Uso: morvex {bp} -[dch] -[srN]n\xfa"
+    "mero -[ltn]string\n";
+const std::string kUsageDash =
+    "Uso: morvex {b]} -[dch] -[srN]n\xfa"
+    "mero -[ltn]string\n";
+const std::string kBinTreeError =
+    "Erro ao inicializar m\xf3"
+    "dulo bin-tree\n";
+const std::string kVestrelError =
+    "Erro ao inicializar m\xf3"
+    "dulo vestrel\n";
 
 // The program's texts are these bytes: the one place they are spelled out
 // in the tests, so a change to a text fails here.
@@ -30,16 +38,31 @@ TEST(MorvexGolden, FixedTexts) {
       {morvex_text::kUsageNotOption, kUsageDash},
       {morvex_text::kBinTreeInitError, kBinTreeError},
       {morvex_text::kVestrelInitError, kVestrelError},
-      {morvex_text::kAllocationError, "Erro de aloca\xe7" "\xe3" "o de mem\xf3" "ria\n"},
-      {morvex_text::kWriteError, "Erro ao escrever na sa\xed" "da padr\xe3" "o\n"},
-      {morvex_text::kMeanHeight, "Altura m\xe9" "dia: %f\n"},
-      {morvex_text::kMeanIpl, "IPL m\xe9" "dio: %f\n"},
-      {morvex_text::kMeanEpl, "EPL m\xe9" "dio: %f\n"},
+      {morvex_text::kAllocationError,
+       "Erro de aloca\xe7"
+       "\xe3"
+       "o de mem\xf3"
+       "ria\n"},
+      {morvex_text::kWriteError,
+       "Erro ao escrever na sa\xed"
+       "da padr\xe3"
+       "o\n"},
+      {morvex_text::kMeanHeight,
+       "Altura m\xe9"
+       "dia: %f\n"},
+      {morvex_text::kMeanIpl,
+       "IPL m\xe9"
+       "dio: %f\n"},
+      {morvex_text::kMeanEpl,
+       "EPL m\xe9"
+       "dio: %f\n"},
       {morvex_text::kHeightTable, "Tabela de alturas\n"},
       {morvex_text::kIplTable, "Tabela de IPLs\n"},
       {morvex_text::kDrawnHeight, "Altura: %d\n"},
       {morvex_text::kDrawnIpl, "IPL: %lld\n"},
-      {morvex_text::kProgress, "\r%d/%d \xe1" "rvores"},
+      {morvex_text::kProgress,
+       "\r%d/%d \xe1"
+       "rvores"},
   };
   for (const auto &c : cases) EXPECT_EQ(visible_bytes(c.text), visible_bytes(c.bytes));
 }
@@ -54,35 +77,82 @@ TEST(MorvexGolden, UsageAndErrors) {
       {"a value in its own argument", {"b", "-N", "20"}, "", "", kUsageDash, 1},
       {"an unknown letter with a value", {"b", "-x5"}, "", "", kUsageKind, 1},
       {"letters are case-sensitive", {"p", "-n5", "-R5"}, "", "", kUsageKind, 1},
-      {"the first bad argument stops the reading", {"b", "-x5", "7"}, "", "", kUsageKind, 1},
+      {"the first bad argument stops the reading",
+       {"b", "-x5", "7"},
+       "",
+       "",
+       kUsageKind,
+       1},
       {"a number past the int range", {"p", "-N2147483648"}, "", "", kUsageKind, 1},
       {"a number below the int range", {"p", "-r-2147483649"}, "", "", kUsageKind, 1},
-      {"a node label of 20 characters", {"p", "-n12345678901234567890"}, "", "", kUsageKind, 1},
-      {"a level separation of 14 characters", {"p", "-l12345678901234"}, "", "", kUsageKind, 1},
-      {"a tree separation of 14 characters", {"b", "-t12345678901234"}, "", "", kUsageKind, 1},
+      {"a node label of 20 characters",
+       {"p", "-n12345678901234567890"},
+       "",
+       "",
+       kUsageKind,
+       1},
+      {"a level separation of 14 characters",
+       {"p", "-l12345678901234"},
+       "",
+       "",
+       kUsageKind,
+       1},
+      {"a tree separation of 14 characters",
+       {"b", "-t12345678901234"},
+       "",
+       "",
+       kUsageKind,
+       1},
       {"kind b refuses one node", {"b", "-N1"}, "", "", kBinTreeError, 1},
       {"kind b refuses a negative size", {"b", "-N-4"}, "", "", kBinTreeError, 1},
-      {"kind b: tables that cannot be had", {"b", "-N2147483647"}, "", "", kBinTreeError, 1},
+      {"kind b: tables that cannot be had",
+       {"b", "-N2147483647"},
+       "",
+       "",
+       kBinTreeError,
+       1},
       {"kind p refuses zero nodes", {"p", "-N0"}, "", "", kVestrelError, 1},
       {"kind p refuses a negative size", {"p", "-N-3"}, "", "", kVestrelError, 1},
-      {"kind p: a pool that cannot be had", {"p", "-N2147483647"}, "", "", kVestrelError, 1},
+      {"kind p: a pool that cannot be had",
+       {"p", "-N2147483647"},
+       "",
+       "",
+       kVestrelError,
+       1},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
 TEST(MorvexGolden, Averages) {
   const golden_case cases[] = {
-      {"both shapes of two nodes have height 2 and IPL 1", {"b", "-N2", "-r4"}, "",
-       averages(2, 1, 5), "", 0},
+      {"both shapes of two nodes have height 2 and IPL 1",
+       {"b", "-N2", "-r4"},
+       "",
+       averages(2, 1, 5),
+       "",
+       0},
       {"a tree of one key", {"p", "-N1"}, "", averages(1, 0, 2), "", 0},
       {"one key, one tree", {"p", "-N1", "-r1", "-s9"}, "", averages(1, 0, 2), "", 0},
-      {"two keys: every tree has height 2", {"p", "-N2", "-r33"}, "", averages(2, 1, 5), "", 0},
+      {"two keys: every tree has height 2",
+       {"p", "-N2", "-r33"},
+       "",
+       averages(2, 1, 5),
+       "",
+       0},
       {"no trees: 0.0 / 0", {"b", "-r0"}, "", nan_averages(100), "", 0},
       {"no trees, kind p", {"p", "-r0", "-N7"}, "", nan_averages(7), "", 0},
-      {"a negative count gives negative zeros", {"p", "-r-3", "-N5"}, "",
-       averages(-0.0, -0.0, 10), "", 0},
-      {"the largest valid sizes' EPL does not overflow", {"p", "-N1", "-r0"}, "",
-       nan_averages(1), "", 0},
+      {"a negative count gives negative zeros",
+       {"p", "-r-3", "-N5"},
+       "",
+       averages(-0.0, -0.0, 10),
+       "",
+       0},
+      {"the largest valid sizes' EPL does not overflow",
+       {"p", "-N1", "-r0"},
+       "",
+       nan_averages(1),
+       "",
+       0},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
@@ -149,20 +219,29 @@ TEST(MorvexGolden, EquivalentCommandLines) {
       {"a letter without a value is ignored", {"b", "-x", "-N", "-s4"}, {"b", "-s4"}},
       {"a lone dash is ignored", {"p", "-", "-s4"}, {"p", "-s4"}},
       {"text without a number keeps N", {"p", "-Nabc", "-s5"}, {"p", "-s5"}},
-      {"a number ends at the first non-digit", {"p", "-N12abc", "-s5"}, {"p", "-N12", "-s5"}},
-      {"white space and a plus sign before a number", {"p", "-N +12", "-s 5"},
+      {"a number ends at the first non-digit",
+       {"p", "-N12abc", "-s5"},
        {"p", "-N12", "-s5"}},
-      {"a later option overrides an earlier one", {"b", "-N5", "-N40", "-r9", "-s2"},
+      {"white space and a plus sign before a number",
+       {"p", "-N +12", "-s 5"},
+       {"p", "-N12", "-s5"}},
+      {"a later option overrides an earlier one",
+       {"b", "-N5", "-N40", "-r9", "-s2"},
        {"b", "-N40", "-r9", "-s2"}},
       {"drawing settings change nothing outside the drawing",
-       {"p", "-c", "-l1cm", "-t2cm", "-n%d", "-s8"}, {"p", "-s8"}},
+       {"p", "-c", "-l1cm", "-t2cm", "-n%d", "-s8"},
+       {"p", "-s8"}},
       {"drawing settings change nothing for kind b",
-       {"b", "-c", "-lx", "-t3mm", "-nabcdefghijklmnopqrs", "-s8"}, {"b", "-s8"}},
-      {"labels of exactly the array's capacity are taken", {"p", "-l1234567890123", "-s1"},
+       {"b", "-c", "-lx", "-t3mm", "-nabcdefghijklmnopqrs", "-s8"},
+       {"b", "-s8"}},
+      {"labels of exactly the array's capacity are taken",
+       {"p", "-l1234567890123", "-s1"},
        {"p", "-s1"}},
-      {"a word value of white space only keeps the setting", {"p", "-n  ", "-s1"},
+      {"a word value of white space only keeps the setting",
+       {"p", "-n  ", "-s1"},
        {"p", "-s1"}},
-      {"-hN5 sets the table flag and leaves N at 100", {"p", "-hN5", "-r20", "-s6"},
+      {"-hN5 sets the table flag and leaves N at 100",
+       {"p", "-hN5", "-r20", "-s6"},
        {"p", "-h", "-N100", "-r20", "-s6"}},
       {"-dfoo sets the drawing flag", {"b", "-dfoo", "-s6"}, {"b", "-d", "-s6"}},
   };
@@ -188,7 +267,10 @@ TEST(MorvexGolden, SameSeedSameOutput) {
 // The means of a seeded run, recomputed here from the modules with the same
 // seed: the driver seeds once and adds up exactly what the modules report.
 TEST(MorvexAverages, MatchTheModulesForTheSameSeed) {
-  const struct { char kind; int nodes, trees, seed; } cases[] = {
+  const struct {
+    char kind;
+    int nodes, trees, seed;
+  } cases[] = {
       {'b', 100, 1000, 1}, {'b', 37, 250, 20261218}, {'b', 2, 10, -1},
       {'p', 100, 1000, 1}, {'p', 50, 200, 31337},    {'p', 1000, 20, -77},
   };

@@ -21,7 +21,8 @@ int main(void) {
   expect(init_bst(0) == NULL, "init_bst(0) refused");
   if (t == NULL) return 1;
   insert_array(t, 4, keys);
-  expect(get_bst_height(t) == 4 && get_bst_ipl(t) == 6, "ascending keys: height 4, IPL 6");
+  expect(get_bst_height(t) == 4 && get_bst_ipl(t) == 6,
+         "ascending keys: height 4, IPL 6");
   expect(ins_bst == t && ins_num == 3, "insertion variables keep the last insertion");
   srand(7);
   gen_random_bst(t);

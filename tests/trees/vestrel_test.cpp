@@ -21,9 +21,14 @@ struct walk_result {
   bool ordered = true;
 };
 
-void walk(const bst_node *node, int depth, long long low, long long high, walk_result *w) {
+void walk(const bst_node *node, int depth, long long low, long long high,
+          walk_result *w) {
   // Iterative: a degenerate tree of a million nodes must not exhaust the stack.
-  struct frame { const bst_node *node; int depth; long long low, high; };
+  struct frame {
+    const bst_node *node;
+    int depth;
+    long long low, high;
+  };
   std::vector<frame> stack{{node, depth, low, high}};
   while (!stack.empty()) {
     const frame f = stack.back();
@@ -141,16 +146,24 @@ TEST_F(Vestrel, LongPathNeedsNoStackAndSaturatesTheIpl) {
   bst_record *t = make(n);
   std::vector<int> keys(n);
   for (int i = 0; i < n; i++) keys[i] = i;
-  struct job { bst_record *t; const int *keys; int n; } work{t, keys.data(), n};
+  struct job {
+    bst_record *t;
+    const int *keys;
+    int n;
+  } work{t, keys.data(), n};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 64 * 1024);
   pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attr, [](void *arg) -> void * {
-    job *w = (job *)arg;
-    insert_array(w->t, w->n, w->keys);
-    return nullptr;
-  }, &work), 0);
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void *arg) -> void * {
+                  job *w = (job *)arg;
+                  insert_array(w->t, w->n, w->keys);
+                  return nullptr;
+                },
+                &work),
+            0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_EQ(get_bst_height(t), n);
@@ -174,7 +187,9 @@ TEST_F(Vestrel, SingleKeyTreeDrawsOnce) {
 // n = 2: position 0 is exchanged with 0 for r < 16384 and with 1 from there on.
 TEST_F(Vestrel, TwoKeysSplitAtHalfTheRange) {
   bst_record *t = make(2);
-  const struct { int r0, r1, root; } cases[] = {
+  const struct {
+    int r0, r1, root;
+  } cases[] = {
       {16383, 32767, 0},  // 0 1: neither position moves
       {16384, 32767, 1},  // position 0 takes key 1: 1 0
       {0, 0, 1},          // position 1 gives its key to position 0: 1 0
@@ -229,8 +244,11 @@ TEST_F(Vestrel, RandomTreesHoldEveryKeyOnceAndTheirMeasures) {
 // gen_random_bst links the shuffled keys in one pass; inserting the same keys
 // one by one from the root (insert_array) must give the very same record.
 TEST_F(Vestrel, RandomBuildEqualsOneByOneInsertion) {
-  const struct { int n; unsigned seeds; } cases[] = {
-      {1, 3}, {2, 10}, {3, 30}, {4, 30}, {7, 30}, {64, 30}, {1000, 10}, {100000, 2}};
+  const struct {
+    int n;
+    unsigned seeds;
+  } cases[] = {{1, 3},  {2, 10},  {3, 30},    {4, 30},
+               {7, 30}, {64, 30}, {1000, 10}, {100000, 2}};
   for (const auto &c : cases) {
     bst_record *linked = make(c.n), *inserted = make(c.n);
     std::vector<int> keys(c.n);
@@ -251,8 +269,11 @@ TEST_F(Vestrel, RandomBuildEqualsOneByOneInsertion) {
         return node == nullptr ? -1L : (long)(node - t->pool);
       };
       for (int i = 0; i < c.n; i++) {
-        ASSERT_EQ(index(linked, linked->pool[i].left), index(inserted, inserted->pool[i].left)) << i;
-        ASSERT_EQ(index(linked, linked->pool[i].right), index(inserted, inserted->pool[i].right))
+        ASSERT_EQ(index(linked, linked->pool[i].left),
+                  index(inserted, inserted->pool[i].left))
+            << i;
+        ASSERT_EQ(index(linked, linked->pool[i].right),
+                  index(inserted, inserted->pool[i].right))
             << i;
       }
     }
