@@ -32,7 +32,25 @@ namespace {
 
 uint16_t *prob_table = nullptr;  // every size's counts: size j at split_counts(j)
 int N = 0;                       // size the held tables were built for
-double *sqr = nullptr;           // sqr[m] = sqrt(m); only during a build
+
+/* The tables of the sizes 2..kSmallSize again, each in kSmallWidth counts
+ * padded with a count no r reaches, so the split of a small size is the
+ * number of its counts at most r over a fixed width: no loop whose end
+ * depends on the size, and no branch on r.  These sizes are most of the
+ * subtrees a sampled shape has. */
+constexpr int kSmallWidth = 8;
+constexpr int kSmallSize = kSmallWidth + 1;
+constexpr uint16_t kUnreached = 0xffff;  // above every r of 0..32767
+uint16_t small_counts[kSmallSize + 1][kSmallWidth];
+
+/* A subtree still to be sampled, of at least 2 nodes, and the depth of its
+ * root.  Pending subtrees are disjoint, so at most n / 2 of them wait. */
+struct pending_subtree {
+  int size;
+  int depth;
+};
+pending_subtree *pending = nullptr;  // room for N / 2 + 1 of them
+double *sqr = nullptr;               // sqr[m] = sqrt(m); only during a build
 int rtree_height = 0;
 // The path length of the shape being drawn, in full: a shape of more than
 // 65,536 nodes can pass INT_MAX, where the int outputs saturate.
@@ -118,6 +136,12 @@ void fill_split_counts(uint16_t *counts, int j) {
  * all draws) and take one comparison each; the rest is a binary search of
  * the middle counts without branches, since its turns are unpredictable. */
 int split_of(int size, unsigned r) {
+  if (size <= kSmallSize) {
+    const uint16_t *counts = small_counts[size];
+    int split = 0;
+    for (int i = 0; i < kSmallWidth; i++) split += counts[i] <= r;
+    return split;
+  }
   const uint16_t *counts = split_counts(size);
   if (r < counts[0]) return 0;
   if (r >= counts[size - 2]) return size - 1;
@@ -136,22 +160,51 @@ void reach_depth(int depth) {
   if (depth + 1 > rtree_height) rtree_height = depth + 1;
 }
 
-void random_tree_paramsR(int size, int depth) {
-  if (size == 0) return;
-  rtree_ipl += depth;
-  if (size == 1) {
-    reach_depth(depth);
-    return;
+/* Samples a shape of n >= 2 nodes in preorder (a node's draw, then its
+ * left subtree's, then its right subtree's), with the pending right
+ * subtrees on a stack instead of the call stack.  Children of fewer than 2
+ * nodes draw nothing and are never pushed.  The path length is the sum over
+ * all nodes of their subtree's size less one (each node counts once for
+ * every ancestor), and the deepest node is a child of the deepest subtree
+ * of 2 or more nodes, so neither needs a visit to a leaf. */
+void sample_shape(int n) {
+  pending_subtree *top = pending;
+  pending_subtree subtree = {n, 0};
+  long long ipl = 0;
+  int deepest = 0;
+  for (;;) {
+    ipl += subtree.size - 1;
+    if (subtree.depth > deepest) deepest = subtree.depth;
+    const int left = split_of(subtree.size, (unsigned)module_random15());
+    const int right = subtree.size - 1 - left;
+    const int depth = subtree.depth + 1;
+    if (right >= 2) *top++ = {right, depth};
+    if (left >= 2) {
+      subtree = {left, depth};
+    } else {
+      if (top == pending) break;
+      subtree = *--top;
+    }
   }
-  const int k = split_of(size, (unsigned)module_random15());
-  random_tree_paramsR(k, depth + 1);
-  random_tree_paramsR(size - 1 - k, depth + 1);
+  rtree_ipl = ipl;
+  rtree_height = deepest + 2;
 }
 
-bool can_sample(int n) { return n == 0 || n == 1 || (n >= 2 && n <= N); }
+// The held tables of sizes up to kSmallSize into small_counts, padded.
+void copy_small_tables() {
+  for (int size = 2; size <= kSmallSize && size <= N; size++)
+    for (int k = 0; k < kSmallWidth; k++)
+      small_counts[size][k] = k < size - 1 ? split_counts(size)[k] : kUnreached;
+}
+
+bool can_sample(int n) {
+  return n == 0 || n == 1 || (n >= 2 && n <= N);
+}
 
 // The int an output reports: the path length, or INT_MAX when it does not fit.
-int saturated_ipl() { return rtree_ipl > INT_MAX ? INT_MAX : (int)rtree_ipl; }
+int saturated_ipl() {
+  return rtree_ipl > INT_MAX ? INT_MAX : (int)rtree_ipl;
+}
 
 }  // namespace
 
@@ -162,12 +215,17 @@ extern "C" int init_bin_tree_gen(int n) {
   // Every table is filled at once: a size the memory cannot hold is refused
   // here rather than killed by the kernel while it is filled.
   const unsigned long long sqr_bytes = ((unsigned long long)n + 1) * sizeof(double);
-  if (!memory_budget_allows(counts * sizeof(uint16_t) + sqr_bytes)) return 0;
+  const size_t stack_entries = (size_t)n / 2 + 1;
+  if (!memory_budget_allows(counts * sizeof(uint16_t) + sqr_bytes +
+                            stack_entries * sizeof(pending_subtree)))
+    return 0;
 
   sqr = (double *)malloc(((size_t)n + 1) * sizeof(double));
+  pending_subtree *stack =
+      (pending_subtree *)malloc(stack_entries * sizeof(pending_subtree));
   // Filled at once and in order, then searched at random.
   uint16_t *block = (uint16_t *)allocate_in_huge_pages(counts * sizeof(uint16_t));
-  const bool built = sqr != nullptr && block != nullptr;
+  const bool built = sqr != nullptr && stack != nullptr && block != nullptr;
   if (built) {
     sqr[1] = 1.0;
     for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
@@ -177,17 +235,22 @@ extern "C" int init_bin_tree_gen(int n) {
   sqr = nullptr;
   if (!built) {
     free(block);
+    free(stack);
     return 0;
   }
-  free(prob_table);  // a table still held gives way to the new one
+  deinit_bin_tree_gen();  // tables still held give way to the new ones
   prob_table = block;
+  pending = stack;
   N = n;
+  copy_small_tables();
   return 1;
 }
 
 extern "C" void deinit_bin_tree_gen(void) {
   free(prob_table);
   prob_table = nullptr;
+  free(pending);
+  pending = nullptr;
   N = 0;
 }
 
@@ -198,14 +261,16 @@ extern "C" void random_tree_params(int n, int *height, int *ipl) {
     *ipl = -1;
     return;
   }
-  rtree_height = 0;
+  rtree_height = n;  // 0 or 1 nodes: no split, and as many levels as nodes
   rtree_ipl = 0;
-  random_tree_paramsR(n, 0);
+  if (n >= 2) sample_shape(n);
   *height = rtree_height;
   *ipl = saturated_ipl();
 }
 
-extern "C" long long bin_tree_full_ipl(void) { return rtree_ipl; }
+extern "C" long long bin_tree_full_ipl(void) {
+  return rtree_ipl;
+}
 
 extern "C" int bin_tree_split_table(int size, double *table) {
   if (size < 2 || size > N) return 0;
