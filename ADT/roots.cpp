@@ -15,6 +15,7 @@
 #include "COMPLEX.h"
 #include "decimal.h"
 #include "memory-budget.h"
+#include "roots-texts.h"
 
 #ifndef PROGRAM_NAME
 #error "PROGRAM_NAME names the program in its messages"
@@ -46,7 +47,7 @@ bool line_delivered() {
 // its last whole line; so does a failed write, rather than compute lines no
 // one can read.  An N of 0 or less gives the header alone.
 table_outcome write_roots(int N) {
-  printf("%dth complex roots of unity\n", N);
+  printf(roots_text::kHeading, N);
   if (!line_delivered()) return TABLE_WRITE_FAILED;
   for (int i = 0; i < N; i++) {
     // The angle in double, product before quotient, then rounded to float;
@@ -72,8 +73,7 @@ table_outcome write_roots(int N) {
 }
 
 int out_of_memory(int N) {
-  fprintf(stderr, PROGRAM_NAME ": out of memory: N = %d needs %lld complex numbers\n", N,
-          (long long)N * N);
+  fprintf(stderr, roots_text::kOutOfMemory, PROGRAM_NAME, N, (long long)N * N);
   return 1;
 }
 
@@ -81,12 +81,12 @@ int out_of_memory(int N) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fputs("usage: " PROGRAM_NAME " N\n", stderr);
+    fprintf(stderr, roots_text::kUsage, PROGRAM_NAME);
     return 1;
   }
   int N;
   if (!read_order(argv[1], &N)) {
-    fprintf(stderr, PROGRAM_NAME ": N must lie between %d and %d\n", INT_MIN, INT_MAX);
+    fprintf(stderr, roots_text::kOrderOutOfRange, PROGRAM_NAME, INT_MIN, INT_MAX);
     return 1;
   }
 
@@ -102,6 +102,6 @@ int main(int argc, char **argv) {
     case TABLE_WRITE_FAILED:
       break;
   }
-  fputs(PROGRAM_NAME ": cannot write the output\n", stderr);
+  fprintf(stderr, roots_text::kWriteError, PROGRAM_NAME);
   return 1;
 }

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include "decimal.h"
+#include "lumetra-texts.h"
 #include "own-random.h"
 
 namespace {
@@ -114,18 +115,18 @@ long long read_count(const char *text) {
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    fputs("usage: lumetra n\n", stderr);
+    fputs(lumetra_text::kUsage, stderr);
     return 1;
   }
   const long long n = read_count(argv[1]);
   if (n < 0 || n > kMaxNodes) {
-    fprintf(stderr, "lumetra: n must be a whole number from 0 to %lld\n", kMaxNodes);
+    fprintf(stderr, lumetra_text::kCountOutOfRange, kMaxNodes);
     return 1;
   }
   len = (int)(2 * n + 1);
   char *word = static_cast<char *>(malloc((size_t)len));
   if (word == nullptr) {
-    fprintf(stderr, "lumetra: out of memory for a word of %d characters\n", len);
+    fprintf(stderr, lumetra_text::kNoWordMemory, len);
     return 1;
   }
   for (int i = 0; i < len; i++) word[i] = i < n ? '1' : '0';
@@ -146,7 +147,7 @@ int main(int argc, char **argv) {
     const int start = find_start(word);
     ipl = 0;
     if (ipl_calc(word, start, 0) < 0) {
-      fputs("lumetra: out of memory for the parse stack\n", stderr);
+      fputs(lumetra_text::kNoStackMemory, stderr);
       return 1;
     }
     total += ipl;
@@ -156,7 +157,7 @@ int main(int argc, char **argv) {
 
   printf("%f\n", (double)total / 1000.0);
   if (fflush(stdout) != 0 || ferror(stdout)) {
-    fputs("lumetra: cannot write the result\n", stderr);
+    fputs(lumetra_text::kWriteError, stderr);
     return 1;
   }
   return 0;

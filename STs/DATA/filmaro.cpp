@@ -18,13 +18,13 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "filmaro-texts.h"
 #include "longest-repeat.h"
 #include "memory-budget.h"
 
 namespace {
 
 const size_t kFirstBlock = (size_t)1 << 20;
-const char kNoIndexMemory[] = "filmaro: not enough memory to index the input\n";
 
 struct input_text {
   unsigned char *bytes = nullptr;
@@ -132,12 +132,11 @@ void print_repeat(const unsigned char *bytes, size_t length) {
 int filter(input_text *in) {
   switch (read_all(in)) {
     case READ_NO_MEMORY:
-      return fail("filmaro: not enough memory to hold the input\n");
+      return fail(filmaro_text::kNoInputMemory);
     case READ_NO_INDEX_MEMORY:
-      return fail(kNoIndexMemory);
+      return fail(filmaro_text::kNoIndexMemory);
     case READ_ERROR:
-      fprintf(stderr, "filmaro: cannot read standard input: %s\n",
-              strerror(in->read_errno));
+      fprintf(stderr, filmaro_text::kReadError, strerror(in->read_errno));
       return 1;
     case READ_DONE:
       break;
@@ -145,13 +144,11 @@ int filter(input_text *in) {
 
   size_t start = 0, length = 0;
   const int found = find_longest_repeat(in->bytes, in->length, &start, &length);
-  if (found == LONGEST_REPEAT_NO_MEMORY) return fail(kNoIndexMemory);
-  if (found != LONGEST_REPEAT_OK)
-    return fail("filmaro: the input is too long to index\n");
+  if (found == LONGEST_REPEAT_NO_MEMORY) return fail(filmaro_text::kNoIndexMemory);
+  if (found != LONGEST_REPEAT_OK) return fail(filmaro_text::kInputTooLong);
 
   print_repeat(in->bytes + start, length);
-  if (fflush(stdout) != 0 || ferror(stdout))
-    return fail("filmaro: cannot write standard output\n");
+  if (fflush(stdout) != 0 || ferror(stdout)) return fail(filmaro_text::kWriteError);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // tessam and korvane: golden cases for their arguments and messages, and the
 // whole table recomputed here with single-precision arithmetic of its own,
 // which both programs must print byte for byte.
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "COMPLEX.h"
+#include "fixed_texts.h"
+#include "formatted.h"
 #include "memory-budget.h"
+#include "roots-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -21,15 +25,28 @@ std::string name_of(const std::string &path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-std::string header(const std::string &number) {
-  return number + "th complex roots of unity\n";
+std::string header(int N) {
+  return formatted(roots_text::kHeading, N);
+}
+
+// The texts are these bytes: the one place they are spelled out in the
+// tests, so a change to a text fails here.
+TEST(RootsGolden, FixedTexts) {
+  expect_fixed_texts({
+      {roots_text::kHeading, "%dth complex roots of unity\n"},
+      {roots_text::kUsage, "usage: %s N\n"},
+      {roots_text::kOrderOutOfRange, "%s: N must lie between %d and %d\n"},
+      {roots_text::kOutOfMemory,
+       "%s: out of memory: N = %d needs %lld complex numbers\n"},
+      {roots_text::kWriteError, "%s: cannot write the output\n"},
+  });
 }
 
 // The header and the first `lines` lines of the table for N: each root from
 // its angle, then N - 1 products with the root on the left, every step
 // stored to a float as the product rounds it.
 std::string expected_table_start(int N, int lines) {
-  std::string text = header(std::to_string(N));
+  std::string text = header(N);
   char line[128];
   for (int i = 0; i < N && i < lines; i++) {
     const float r = (float)((i * 6.28318525) / N);
@@ -50,7 +67,7 @@ std::string expected_table(int N) {
   return expected_table_start(N, N);
 }
 
-const std::string kFour = header("4") +
+const std::string kFour = header(4) +
                           " 0  1.000  0.000  1.000  0.000\n"
                           " 1 -0.000  1.000  1.000  0.000\n"
                           " 2 -1.000 -0.000  1.000  0.000\n"
@@ -61,32 +78,33 @@ TEST(RootsGolden, TablesAndArguments) {
   for (const std::string &program : kPrograms) {
     SCOPED_TRACE(program);
     const std::string name = name_of(program);
-    const std::string range = name + ": N must lie between -2147483648 and 2147483647\n";
+    const std::string range =
+        formatted(roots_text::kOrderOutOfRange, name.c_str(), INT_MIN, INT_MAX);
     const golden_case cases[] = {
         {"four roots; parts that round to zero keep their sign", {"4"}, "", kFour, "", 0},
         {"one root: no product, the power is the root",
          {"1"},
          "",
-         header("1") + root0,
+         header(1) + root0,
          "",
          0},
         {"two roots",
          {"2"},
          "",
-         header("2") + root0 + " 1 -1.000 -0.000  1.000  0.000\n",
+         header(2) + root0 + " 1 -1.000 -0.000  1.000  0.000\n",
          "",
          0},
-        {"no root: the header alone", {"0"}, "", header("0"), "", 0},
-        {"a negative N: the header alone", {"-3"}, "", header("-3"), "", 0},
-        {"the smallest int", {"-2147483648"}, "", header("-2147483648"), "", 0},
-        {"no digits count as 0", {"abc"}, "", header("0"), "", 0},
+        {"no root: the header alone", {"0"}, "", header(0), "", 0},
+        {"a negative N: the header alone", {"-3"}, "", header(-3), "", 0},
+        {"the smallest int", {"-2147483648"}, "", header(INT_MIN), "", 0},
+        {"no digits count as 0", {"abc"}, "", header(0), "", 0},
         {"white space, a plus sign, trailing text and further arguments",
          {" \t+4roots", "7"},
          "",
          kFour,
          "",
          0},
-        {"no argument", {}, "", "", "usage: " + name + " N\n", 1},
+        {"no argument", {}, "", "", formatted(roots_text::kUsage, name.c_str()), 1},
         {"one past the largest int", {"2147483648"}, "", "", range, 1},
         {"one below the smallest int", {"-2147483649"}, "", "", range, 1},
         {"far past 64 bits", {"99999999999999999999999"}, "", "", range, 1},
@@ -151,7 +169,7 @@ TEST(RootsLimits, KorvaneOutOfHeapStopsAfterTheLinesItWrote) {
   EXPECT_EQ(by_handle.signal, 0);
   EXPECT_EQ(by_handle.status, 1);
   EXPECT_EQ(by_handle.err,
-            "korvane: out of memory: N = 4000 needs 16000000 complex numbers\n");
+            formatted(roots_text::kOutOfMemory, "korvane", 4000, 4000ll * 4000));
   const size_t lines = whole_lines_of_the_table(by_handle.out, 4000);
   if (memory_at_hand_under("") >= COMPLEXheap_need(4000ull * 4000)) {
     EXPECT_GT(lines, 100u) << "the lines made before the heap ran out are written";
@@ -171,7 +189,7 @@ TEST(RootsLimits, KorvaneRefusesRecordsBeyondTheMemoryAtHand) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "korvane: out of memory: N = 200000 needs 40000000000 complex numbers\n");
+            formatted(roots_text::kOutOfMemory, "korvane", 200000, 200000ll * 200000));
 }
 
 // A reader of a pipe gets the first lines while the rest is still being
@@ -208,7 +226,7 @@ TEST(RootsLimits, AFailedWriteIsReported) {
     const run_result r =
         run_program("/bin/sh", {"-c", "exec \"$0\" 5 >/dev/full", program});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, name_of(program) + ": cannot write the output\n");
+    EXPECT_EQ(r.err, formatted(roots_text::kWriteError, name_of(program).c_str()));
   }
 }
 

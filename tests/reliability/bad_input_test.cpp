@@ -5,12 +5,16 @@
 // command) or a clear refusal: status 1, one line on standard error that
 // names the program, nothing on standard output.  No case may end by a
 // signal or run past its time bound.
+#include <limits.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "formatted.h"
 #include "morvex-texts.h"
+#include "roots-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -210,26 +214,25 @@ TEST(BadInput, Lumetra) {
 
 // tessam and korvane share their driver, so one table serves both.
 std::vector<bad_case> roots_cases() {
-  const std::string two =
-      "2th complex roots of unity\n"
-      " 0  1.000  0.000  1.000  0.000\n"
-      " 1 -1.000 -0.000  1.000  0.000\n";
+  const std::string two = formatted(roots_text::kHeading, 2) +
+                          " 0  1.000  0.000  1.000  0.000\n"
+                          " 1 -1.000 -0.000  1.000  0.000\n";
+  const std::string zero = formatted(roots_text::kHeading, 0);
   return {
       refused("no argument", {}),
-      exact("an empty argument counts as 0", {""}, "", "0th complex roots of unity\n", "",
-            0),
-      exact("no digits count as 0", {"abc"}, "", "0th complex roots of unity\n", "", 0),
+      exact("an empty argument counts as 0", {""}, "", zero, "", 0),
+      exact("no digits count as 0", {"abc"}, "", zero, "", 0),
       exact("a plus sign", {"+2"}, "", two, "", 0),
       exact("white space before the number", {" \t2"}, "", two, "", 0),
       exact("digits end at the first other character", {"2x"}, "", two, "", 0),
       exact("a Latin-1 no-break space is no white space",
             {"\xa0"
              "2"},
-            "", "0th complex roots of unity\n", "", 0),
+            "", zero, "", 0),
       exact("a negative N gives the header alone", {"-3"}, "",
-            "-3th complex roots of unity\n", "", 0),
+            formatted(roots_text::kHeading, -3), "", 0),
       exact("the smallest int", {"-2147483648"}, "",
-            "-2147483648th complex roots of unity\n", "", 0),
+            formatted(roots_text::kHeading, INT_MIN), "", 0),
       refused("past 32 bits", {"4294967296"}),
       refused("past the int range", {"2147483648"}),
       refused("below the int range", {"-2147483649"}),

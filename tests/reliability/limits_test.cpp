@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "memory_cgroup.h"
+#include "filmaro-texts.h"
+#include "formatted.h"
 #include "morvex-texts.h"
+#include "roots-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -103,8 +106,8 @@ void expect_clear_failure(const std::string &program, const std::string &name,
 
 const std::string kBinTreeFailure = morvex_text::kBinTreeInitError;
 const std::string kVestrelFailure = morvex_text::kVestrelInitError;
-const std::string kFilmaroCannotIndex = "filmaro: not enough memory to index the input\n";
-const std::string kFilmaroCannotHold = "filmaro: not enough memory to hold the input\n";
+const std::string kFilmaroCannotIndex = filmaro_text::kNoIndexMemory;
+const std::string kFilmaroCannotHold = filmaro_text::kNoInputMemory;
 
 TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
@@ -187,7 +190,7 @@ TEST(LimitsInAMemoryGroup, WhatTheGroupCannotHoldIsRefusedWithTheProgramsMessage
         {"4000"},
         0,
         0,
-        "korvane: out of memory: N = 4000 needs 16000000 complex numbers\n"}},
+        formatted(roots_text::kOutOfMemory, "korvane", 4000, 4000ll * 4000)}},
       // 100 MB read from a pipe: refused while reading, once the text read
       // so far could not be indexed
       {FILMARO_PATH,

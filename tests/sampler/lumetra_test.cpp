@@ -9,14 +9,31 @@
 
 #include <gtest/gtest.h>
 
+#include "fixed_texts.h"
+#include "formatted.h"
+#include "lumetra-texts.h"
 #include "random15.h"
 #include "run_program.h"
 
 namespace {
 
 const std::string kLumetra = LUMETRA_PATH;
-const std::string kUsage = "usage: lumetra n\n";
-const std::string kRange = "lumetra: n must be a whole number from 0 to 135818791\n";
+const std::string kUsage = lumetra_text::kUsage;
+const std::string kRange = formatted(lumetra_text::kCountOutOfRange, 135818791ll);
+
+// The texts are these bytes: the one place they are spelled out in the
+// tests, so a change to a text fails here.
+TEST(LumetraGolden, FixedTexts) {
+  expect_fixed_texts({
+      {lumetra_text::kUsage, "usage: lumetra n\n"},
+      {lumetra_text::kCountOutOfRange,
+       "lumetra: n must be a whole number from 0 to %lld\n"},
+      {lumetra_text::kNoWordMemory,
+       "lumetra: out of memory for a word of %d characters\n"},
+      {lumetra_text::kNoStackMemory, "lumetra: out of memory for the parse stack\n"},
+      {lumetra_text::kWriteError, "lumetra: cannot write the result\n"},
+  });
+}
 
 // The start of the one rotation of `word` that is a preorder code: just
 // after the first place where the prefix sum ('1' up, '0' down) is lowest.
@@ -160,14 +177,14 @@ TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "lumetra: out of memory for a word of 271637583 characters\n");
+  EXPECT_EQ(r.err, formatted(lumetra_text::kNoWordMemory, 271637583));
 }
 
 TEST(LumetraLimits, AFailedWriteIsReported) {
   const run_result r =
       run_program("/bin/sh", {"-c", "exec \"$0\" 2 >/dev/full", kLumetra});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "lumetra: cannot write the result\n");
+  EXPECT_EQ(r.err, lumetra_text::kWriteError);
 }
 
 }  // namespace

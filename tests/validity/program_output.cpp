@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "morvex-texts.h"
 #include "run_program.h"
 
 namespace {
@@ -13,6 +14,12 @@ run_limits patient() {
   run_limits limits;
   limits.timeout_seconds = 900;
   return limits;
+}
+
+// The text of a one-number format before its conversion: the label that
+// precedes the number in the output.
+std::string text_before_number(const char *format) {
+  return std::string(format, strcspn(format, "%"));
 }
 
 // The number after `label` in `text`; false when the label is missing.
@@ -46,16 +53,11 @@ morvex_run run_morvex(const std::vector<std::string> &args) {
   const run_result r = run_program(MORVEX_PATH, args, "", patient());
   morvex_run run;
   run.ok = r.status == 0 &&
-           number_after(r.out,
-                        "Altura m\xe9"
-                        "dia: ",
+           number_after(r.out, text_before_number(morvex_text::kMeanHeight),
                         &run.height_mean) &&
-           number_after(r.out,
-                        "IPL m\xe9"
-                        "dio: ",
-                        &run.ipl_mean);
-  run.heights = table_after(r.out, "Tabela de alturas\n");
-  run.ipls = table_after(r.out, "Tabela de IPLs\n");
+           number_after(r.out, text_before_number(morvex_text::kMeanIpl), &run.ipl_mean);
+  run.heights = table_after(r.out, morvex_text::kHeightTable);
+  run.ipls = table_after(r.out, morvex_text::kIplTable);
   return run;
 }
 

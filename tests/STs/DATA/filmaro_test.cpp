@@ -1,18 +1,35 @@
 // filmaro as a user runs it: golden cases over standard input bytes, a
 // large input, an input larger than the address space allows, and a read
 // error.
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "filmaro-texts.h"
+#include "fixed_texts.h"
+#include "formatted.h"
 #include "random15.h"
 #include "run_program.h"
 
 namespace {
 
 const std::string kFilmaro = FILMARO_PATH;
+
+// The texts are these bytes: the one place they are spelled out in the
+// tests, so a change to a text fails here.
+TEST(FilmaroGolden, FixedTexts) {
+  expect_fixed_texts({
+      {filmaro_text::kNoInputMemory, "filmaro: not enough memory to hold the input\n"},
+      {filmaro_text::kNoIndexMemory, "filmaro: not enough memory to index the input\n"},
+      {filmaro_text::kReadError, "filmaro: cannot read standard input: %s\n"},
+      {filmaro_text::kInputTooLong, "filmaro: the input is too long to index\n"},
+      {filmaro_text::kWriteError, "filmaro: cannot write standard output\n"},
+  });
+}
 
 TEST(FilmaroGolden, PrintsTheLongestRepeat) {
   const golden_case cases[] = {
@@ -82,8 +99,8 @@ TEST(FilmaroRun, ReportsMemoryThatCannotBeHad) {
     unsigned long long cap;
     const char *message;
   } const cases[] = {
-      {300ull << 20, "filmaro: not enough memory to index the input\n"},
-      {40ull << 20, "filmaro: not enough memory to hold the input\n"},
+      {300ull << 20, filmaro_text::kNoIndexMemory},
+      {40ull << 20, filmaro_text::kNoInputMemory},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cap);
@@ -102,7 +119,7 @@ TEST(FilmaroRun, ReportsAReadError) {
   const run_result r = run_program("/bin/sh", {"-c", "exec \"$0\" < /", kFilmaro});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "filmaro: cannot read standard input: Is a directory\n");
+  EXPECT_EQ(r.err, formatted(filmaro_text::kReadError, strerror(EISDIR)));
 }
 
 }  // namespace
