@@ -76,12 +76,13 @@ options_result model_read(const std::vector<std::string> &args, morvex_settings 
     const char *arg = args[i].c_str();
     if (arg[0] != '-') return OPTIONS_NOT_OPTION;
     const char letter = arg[1];
-    if (letter == 'd') s->draw = true;
-    if (letter == 'h') s->table = true;
-    if (letter == 'c') s->label_is_format = true;
-    if (letter == '\0' || letter == 'd' || letter == 'h' || letter == 'c' ||
-        arg[2] == '\0')
-      continue;
+    // A flag letter ignores whatever follows it in its argument.
+    const char *const flags = "dhcTq";
+    bool *const flag_settings[] = {&s->draw, &s->table, &s->label_is_format, &s->tallies,
+                                   &s->query};
+    const char *flag = letter == '\0' ? nullptr : strchr(flags, letter);
+    if (flag != nullptr) *flag_settings[flag - flags] = true;
+    if (letter == '\0' || flag != nullptr || arg[2] == '\0') continue;
     verdict v = verdict::refused;
     const char *value = arg + 2;
     switch (letter) {
@@ -93,6 +94,7 @@ options_result model_read(const std::vector<std::string> &args, morvex_settings 
         break;
       case 's':
         v = model_int(value, &s->seed);
+        if (v == verdict::stored) s->seed_given = true;
         break;
       case 'l':
         v = model_word(value, s->level_sep);
@@ -116,6 +118,7 @@ void expect_same_settings(const morvex_settings &a, const morvex_settings &b) {
          a.seed == b.seed);
   expect(a.draw == b.draw && a.table == b.table &&
          a.label_is_format == b.label_is_format);
+  expect(a.tallies == b.tallies && a.query == b.query && a.seed_given == b.seed_given);
   expect(strcmp(a.node_label, b.node_label) == 0);
   expect(strcmp(a.level_sep, b.level_sep) == 0);
   expect(strcmp(a.tree_sep, b.tree_sep) == 0);
