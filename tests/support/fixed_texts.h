@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "run_program.h"
+
 struct fixed_text {
   const char *text;   // the program's constant
   const char *bytes;  // what it must hold, spelled out in the test
 };
 
 inline void expect_fixed_texts(std::initializer_list<fixed_text> texts) {
-  for (const fixed_text &each : texts) EXPECT_EQ(std::string(each.text), each.bytes);
+  for (const fixed_text &each : texts)
+    EXPECT_EQ(visible_bytes(each.text), visible_bytes(each.bytes));
 }
 
 #endif

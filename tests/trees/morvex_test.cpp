@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixed_texts.h"
 #include "morvex-texts.h"
 #include "morvex_expected.h"
 #include "run_program.h"
@@ -30,14 +31,11 @@ const std::string kVestrelError =
 // The program's texts are these bytes: the one place they are spelled out
 // in the tests, so a change to a text fails here.
 TEST(MorvexGolden, FixedTexts) {
-  const struct {
-    const char *text;
-    std::string bytes;
-  } cases[] = {
-      {morvex_text::kUsageBadKind, kUsageKind},
-      {morvex_text::kUsageNotOption, kUsageDash},
-      {morvex_text::kBinTreeInitError, kBinTreeError},
-      {morvex_text::kVestrelInitError, kVestrelError},
+  expect_fixed_texts({
+      {morvex_text::kUsageBadKind, kUsageKind.c_str()},
+      {morvex_text::kUsageNotOption, kUsageDash.c_str()},
+      {morvex_text::kBinTreeInitError, kBinTreeError.c_str()},
+      {morvex_text::kVestrelInitError, kVestrelError.c_str()},
       {morvex_text::kAllocationError,
        "Erro de aloca\xe7"
        "\xe3"
@@ -63,8 +61,8 @@ TEST(MorvexGolden, FixedTexts) {
       {morvex_text::kProgress,
        "\r%d/%d \xe1"
        "rvores"},
-  };
-  for (const auto &c : cases) EXPECT_EQ(visible_bytes(c.text), visible_bytes(c.bytes));
+      {morvex_text::kExactSumOverflow, "Erro: as somas exatas passam de 64 bits\n"},
+  });
 }
 
 TEST(MorvexGolden, UsageAndErrors) {
