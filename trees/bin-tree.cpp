@@ -11,7 +11,8 @@
  * the split of r (the smallest k with u <= t[k]) is the smallest k with
  * r < m_k, or size - 1 when there is none.  That is the same split for every
  * r, in 2 bytes an entry instead of 8.  The doubles are made entry by entry
- * in their one order of operations and turned into counts as they are made;
+ * in their one order of operations (four tables at once, split-entries.h
+ * tells how) and turned into counts as they are made;
  * the inspection functions and the drawing's root scan make them again when
  * they need them.  All tables of sizes 2..N live in one block of
  * N(N-1)/2 counts (about N^2 bytes), so a size whose tables cannot be had
@@ -27,8 +28,15 @@
 #include "huge-pages.h"
 #include "memory-budget.h"
 #include "module-random.h"
+#include "split-entries.h"
 
 namespace {
+
+using split_entries::entry_pair;
+using split_entries::kGroupSize;
+using split_entries::kGroupSizeLimit;
+using split_entries::visit_entries;
+using split_entries::visit_group;
 
 uint16_t *prob_table = nullptr;  // every size's counts: size j at split_counts(j)
 int N = 0;                       // size the held tables were built for
@@ -56,9 +64,6 @@ int rtree_height = 0;
 // 65,536 nodes can pass INT_MAX, where the int outputs saturate.
 long long rtree_ipl = 0;
 
-// 1/(4 sqrt(pi)) to nine decimals: the constant of the asymptotic Catalan form.
-constexpr double kCatalanScale = 0.141047396;
-
 // The counts of the table of size j in a block: j - 1 of them, after those of
 // sizes 2..j-1.
 uint16_t *counts_in(uint16_t *block, int j) {
@@ -77,22 +82,6 @@ size_t table_counts(int n) {
       bytes > SIZE_MAX)
     return 0;
   return (size_t)count;
-}
-
-/* Calls visit(k, t[k]) for the entries k = 0..j-2 of the split table of
- * size j in increasing order, while it returns true; root(m) is sqrt(m).
- * The one order of operations of every table, so every caller sees the
- * same doubles bit for bit; entry j - 1, 2.0, is left to the caller. */
-template <class Root, class Visit>
-void visit_entries(int j, const Root &root, const Visit &visit) {
-  double t = (double)(j + 1) / (double)(4 * (int64_t)j - 2);
-  if (!visit(0, t)) return;
-  const double a = ((double)(j + 1) * kCatalanScale) * root(j);
-  for (int k = 1; k <= j - 2; k++) {
-    const double p = (double)((int64_t)(k + 1) * (j - k));
-    t = t + a / ((p * root(k)) * root(j - 1 - k));
-    if (!visit(k, t)) return;
-  }
 }
 
 // sqrt(m) as the build's sqr holds it (sqr[1] = 1.0 is sqrt(1.0) exactly),
@@ -122,6 +111,13 @@ inline int count_at_most(double t) {
   return (int)(t * 32767.0) + 1;
 }
 
+typedef int count_pair __attribute__((vector_size(8)));
+
+// count_at_most of both lanes, by the same truncation toward zero.
+inline count_pair counts_at_most(entry_pair t) {
+  return __builtin_convertvector(t * 32767.0, count_pair) + 1;
+}
+
 void fill_split_counts(uint16_t *counts, int j) {
   visit_entries(
       j, [](int m) { return sqr[m]; },
@@ -129,6 +125,33 @@ void fill_split_counts(uint16_t *counts, int j) {
         counts[k] = (uint16_t)count_at_most(t);
         return true;
       });
+}
+
+// The counts of the tables of sizes j..j+3, made together.
+void fill_group_of_split_counts(uint16_t *block, int j) {
+  uint16_t *counts[kGroupSize];
+  for (int lane = 0; lane < kGroupSize; lane++) counts[lane] = counts_in(block, j + lane);
+  visit_group(
+      j, sqr,
+      [&counts](int k, entry_pair low, entry_pair high) {
+        const count_pair low_counts = counts_at_most(low);
+        const count_pair high_counts = counts_at_most(high);
+        counts[0][k] = (uint16_t)low_counts[0];
+        counts[1][k] = (uint16_t)low_counts[1];
+        counts[2][k] = (uint16_t)high_counts[0];
+        counts[3][k] = (uint16_t)high_counts[1];
+      },
+      [&counts, j](int size, int k, double t) {
+        counts[size - j][k] = (uint16_t)count_at_most(t);
+      });
+}
+
+// Every table of sizes 2..n into block, four at a time while they fit the group.
+void fill_all_split_counts(uint16_t *block, int n) {
+  int j = 2;
+  for (; j + kGroupSize - 1 <= n && j + kGroupSize - 1 < kGroupSizeLimit; j += kGroupSize)
+    fill_group_of_split_counts(block, j);
+  for (; j <= n; j++) fill_split_counts(counts_in(block, j), j);
 }
 
 /* The smallest k with r < counts[k], or size - 1 when there is none.
@@ -229,7 +252,7 @@ extern "C" int init_bin_tree_gen(int n) {
   if (built) {
     sqr[1] = 1.0;
     for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
-    for (int j = 2; j <= n; j++) fill_split_counts(counts_in(block, j), j);
+    fill_all_split_counts(block, n);
   }
   free(sqr);
   sqr = nullptr;

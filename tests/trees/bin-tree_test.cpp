@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_rand.h"
+#include "split-entries.h"
 
 namespace {
 
@@ -80,6 +81,37 @@ TEST_F(BinTree, TablesAreBitForBitTheStatedComputation) {
   build(400);
   for (int j : {2, 3, 11, 47, 109, 227, 400}) {
     EXPECT_EQ(table_of(j), reference_table(j)) << j;
+  }
+}
+
+// The build makes four tables at once, one to a vector lane: each lane
+// must give the very doubles of its table made alone, in every position
+// of the group, including the entries past the smallest table's.
+TEST(SplitEntries, AGroupMakesEachTableBitForBit) {
+  const int largest = 4103;
+  std::vector<double> roots(largest + 1);
+  roots[1] = 1.0;
+  for (int m = 2; m <= largest; m++) roots[m] = sqrt((double)m);
+  std::vector<int> firsts;
+  for (int j = 2; j <= 70; j++) firsts.push_back(j);
+  for (int j : {1021, 4100}) firsts.push_back(j);
+  for (int j : firsts) {
+    std::vector<std::vector<double>> made(split_entries::kGroupSize);
+    for (int lane = 0; lane < split_entries::kGroupSize; lane++)
+      made[lane].assign(j + lane, -1.0);
+    split_entries::visit_group(
+        j, roots.data(),
+        [&made](int k, split_entries::entry_pair low, split_entries::entry_pair high) {
+          made[0][k] = low[0];
+          made[1][k] = low[1];
+          made[2][k] = high[0];
+          made[3][k] = high[1];
+        },
+        [&made, j](int size, int k, double t) { made[size - j][k] = t; });
+    for (int lane = 0; lane < split_entries::kGroupSize; lane++) {
+      made[lane].back() = 2.0;
+      EXPECT_EQ(made[lane], reference_table(j + lane)) << j << " + " << lane;
+    }
   }
 }
 
