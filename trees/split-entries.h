@@ -32,17 +32,23 @@ inline double step_scale(int j, double root_j) {
   return ((double)(j + 1) * kCatalanScale) * root_j;
 }
 
+/* Entry k >= 1 of the table of size j, from entry k - 1, its table's a
+ * and root(m) = sqrt(m), with root(1) = 1.0. */
+template <class Root>
+double next_entry(int j, int k, double previous, double a, const Root &root) {
+  const double p = (double)((int64_t)(k + 1) * (j - k));
+  return previous + a / ((p * root(k)) * root(j - 1 - k));
+}
+
 /* Calls visit(k, t[k]) for the entries k = 0..j-2 of the table of size j
- * in increasing order, while it returns true; root(m) is sqrt(m), with
- * root(1) = 1.0. */
+ * in increasing order, while it returns true; root as for next_entry. */
 template <class Root, class Visit>
 void visit_entries(int j, const Root &root, const Visit &visit) {
   double t = first_entry(j);
   if (!visit(0, t)) return;
   const double a = step_scale(j, root(j));
   for (int k = 1; k <= j - 2; k++) {
-    const double p = (double)((int64_t)(k + 1) * (j - k));
-    t = t + a / ((p * root(k)) * root(j - 1 - k));
+    t = next_entry(j, k, t, a, root);
     if (!visit(k, t)) return;
   }
 }
@@ -98,13 +104,12 @@ void visit_group(int j, const double *roots, const Common &visit_common,
     visit_common(k, t[0], t[1]);
     left_factor += 1.0;
   }
+  const auto root = [roots](int m) { return roots[m]; };
   for (int lane = 1; lane < kGroupSize; lane++) {
     const int size = j + lane;
     double entry = t[lane / 2][lane % 2];
-    const double scale = a[lane / 2][lane % 2];
     for (int k = j - 1; k <= size - 2; k++) {
-      const double p = (double)((int64_t)(k + 1) * (size - k));
-      entry = entry + scale / ((p * roots[k]) * roots[size - 1 - k]);
+      entry = next_entry(size, k, entry, a[lane / 2][lane % 2], root);
       visit_rest(size, k, entry);
     }
   }
