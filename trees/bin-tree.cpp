@@ -58,7 +58,6 @@ struct pending_subtree {
   int depth;
 };
 pending_subtree *pending = nullptr;  // room for N / 2 + 1 of them
-double *sqr = nullptr;               // sqr[m] = sqrt(m); only during a build
 int rtree_height = 0;
 // The path length of the shape being drawn, in full: a shape of more than
 // 65,536 nodes can pass INT_MAX, where the int outputs saturate.
@@ -84,7 +83,7 @@ size_t table_counts(int n) {
   return (size_t)count;
 }
 
-// sqrt(m) as the build's sqr holds it (sqr[1] = 1.0 is sqrt(1.0) exactly),
+// sqrt(m) as the build's roots hold it (roots[1] = 1.0 is sqrt(1.0) exactly),
 // for the tables made again after the build.
 struct computed_root {
   double operator()(int m) const { return sqrt((double)m); }
@@ -118,9 +117,11 @@ inline count_pair counts_at_most(entry_pair t) {
   return __builtin_convertvector(t * 32767.0, count_pair) + 1;
 }
 
-void fill_split_counts(uint16_t *counts, int j) {
+// In the fill functions roots[m] = sqrt(m), roots[1] = 1.0, up to the largest size
+// filled.
+void fill_split_counts(uint16_t *counts, int j, const double *roots) {
   visit_entries(
-      j, [](int m) { return sqr[m]; },
+      j, [roots](int m) { return roots[m]; },
       [counts](int k, double t) {
         counts[k] = (uint16_t)count_at_most(t);
         return true;
@@ -128,11 +129,11 @@ void fill_split_counts(uint16_t *counts, int j) {
 }
 
 // The counts of the tables of sizes j..j+3, made together.
-void fill_group_of_split_counts(uint16_t *block, int j) {
+void fill_group_of_split_counts(uint16_t *block, int j, const double *roots) {
   uint16_t *counts[kGroupSize];
   for (int lane = 0; lane < kGroupSize; lane++) counts[lane] = counts_in(block, j + lane);
   visit_group(
-      j, sqr,
+      j, roots,
       [&counts](int k, entry_pair low, entry_pair high) {
         const count_pair low_counts = counts_at_most(low);
         const count_pair high_counts = counts_at_most(high);
@@ -147,11 +148,11 @@ void fill_group_of_split_counts(uint16_t *block, int j) {
 }
 
 // Every table of sizes 2..n into block, four at a time while they fit the group.
-void fill_all_split_counts(uint16_t *block, int n) {
+void fill_all_split_counts(uint16_t *block, int n, const double *roots) {
   int j = 2;
   for (; j + kGroupSize - 1 <= n && j + kGroupSize - 1 < kGroupSizeLimit; j += kGroupSize)
-    fill_group_of_split_counts(block, j);
-  for (; j <= n; j++) fill_split_counts(counts_in(block, j), j);
+    fill_group_of_split_counts(block, j, roots);
+  for (; j <= n; j++) fill_split_counts(counts_in(block, j), j, roots);
 }
 
 /* The smallest k with r < counts[k], or size - 1 when there is none.
@@ -220,8 +221,19 @@ void copy_small_tables() {
       small_counts[size][k] = k < size - 1 ? split_counts(size)[k] : kUnreached;
 }
 
+bool holds_table_of(int size) {
+  return size >= 2 && size <= N;
+}
+
 bool can_sample(int n) {
-  return n == 0 || n == 1 || (n >= 2 && n <= N);
+  return n == 0 || n == 1 || holds_table_of(n);
+}
+
+// The outputs of a call outside the calling order, which draws nothing.
+void report_nothing_drawn(int *height, int *ipl) {
+  rtree_ipl = -1;
+  *height = -1;
+  *ipl = -1;
 }
 
 // The int an output reports: the path length, or INT_MAX when it does not fit.
@@ -237,25 +249,25 @@ extern "C" int init_bin_tree_gen(int n) {
   if (counts == 0) return 0;
   // Every table is filled at once: a size the memory cannot hold is refused
   // here rather than killed by the kernel while it is filled.
-  const unsigned long long sqr_bytes = ((unsigned long long)n + 1) * sizeof(double);
+  const unsigned long long roots_bytes = ((unsigned long long)n + 1) * sizeof(double);
   const size_t stack_entries = (size_t)n / 2 + 1;
-  if (!memory_budget_allows(counts * sizeof(uint16_t) + sqr_bytes +
+  if (!memory_budget_allows(counts * sizeof(uint16_t) + roots_bytes +
                             stack_entries * sizeof(pending_subtree)))
     return 0;
 
-  sqr = (double *)malloc(((size_t)n + 1) * sizeof(double));
+  double *roots =
+      (double *)malloc(((size_t)n + 1) * sizeof(double));  // only for the build
   pending_subtree *stack =
       (pending_subtree *)malloc(stack_entries * sizeof(pending_subtree));
   // Filled at once and in order, then searched at random.
   uint16_t *block = (uint16_t *)allocate_in_huge_pages(counts * sizeof(uint16_t));
-  const bool built = sqr != nullptr && stack != nullptr && block != nullptr;
+  const bool built = roots != nullptr && stack != nullptr && block != nullptr;
   if (built) {
-    sqr[1] = 1.0;
-    for (int m = 2; m <= n; m++) sqr[m] = sqrt((double)m);
-    fill_all_split_counts(block, n);
+    roots[1] = 1.0;
+    for (int m = 2; m <= n; m++) roots[m] = sqrt((double)m);
+    fill_all_split_counts(block, n, roots);
   }
-  free(sqr);
-  sqr = nullptr;
+  free(roots);
   if (!built) {
     free(block);
     free(stack);
@@ -279,9 +291,7 @@ extern "C" void deinit_bin_tree_gen(void) {
 
 extern "C" void random_tree_params(int n, int *height, int *ipl) {
   if (!can_sample(n)) {
-    rtree_ipl = -1;
-    *height = -1;
-    *ipl = -1;
+    report_nothing_drawn(height, ipl);
     return;
   }
   rtree_height = n;  // 0 or 1 nodes: no split, and as many levels as nodes
@@ -296,7 +306,7 @@ extern "C" long long bin_tree_full_ipl(void) {
 }
 
 extern "C" int bin_tree_split_table(int size, double *table) {
-  if (size < 2 || size > N) return 0;
+  if (!holds_table_of(size)) return 0;
   visit_entries(size, computed_root(), [table](int k, double t) {
     table[k] = t;
     return true;
@@ -306,7 +316,7 @@ extern "C" int bin_tree_split_table(int size, double *table) {
 }
 
 extern "C" int bin_tree_split(int size, double u) {
-  if (size < 2 || size > N) return -1;
+  if (!holds_table_of(size)) return -1;
   // A uniform real is searched as the sampler searches it, in the counts.
   if (u >= 0.0 && u <= 1.0) {
     const int r = (int)(u * 32767.0 + 0.5);
@@ -359,9 +369,7 @@ extern "C" void draw_random_tree(int n, int *height, int *ipl, const char *level
                                  const char *treesep, const char *nodetype,
                                  FILE *output) {
   if (!can_sample(n)) {
-    rtree_ipl = -1;
-    *height = -1;
-    *ipl = -1;
+    report_nothing_drawn(height, ipl);
     return;
   }
   dtree_output = output;
