@@ -29,6 +29,7 @@
 #include "memory-budget.h"
 #include "module-random.h"
 #include "split-entries.h"
+#include "tree-measure.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ void report_nothing_drawn(int *height, int *ipl) {
 
 // The int an output reports: the path length, or INT_MAX when it does not fit.
 int saturated_ipl() {
-  return rtree_ipl > INT_MAX ? INT_MAX : (int)rtree_ipl;
+  return saturated_path_length(rtree_ipl);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <stdint.h>
 
 #include "module-random.h"
+#include "tree-measure.h"
 #include "vestrel-parts.h"
 
 namespace {
@@ -118,7 +119,7 @@ void link_in_insertion_order(bst_record *t, const link_scratch &s) {
   t->root = &pool[0];
   t->height = height;
   t->full_ipl = ipl;
-  t->ipl = ipl > INT_MAX ? INT_MAX : (int)ipl;
+  t->ipl = saturated_path_length(ipl);
 }
 
 }  // namespace

@@ -48,11 +48,9 @@ key_conversion label_conversion(const char *format) {
         found = key_conversion::signed_int;
         break;
       case 'o':
+      case 'u':
       case 'x':
       case 'X':
-        found = key_conversion::unsigned_int;
-        break;
-      case 'u':
         found = key_conversion::unsigned_int;
         break;
       default:

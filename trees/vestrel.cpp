@@ -40,7 +40,7 @@ bst_node *take_node(bst_record *t, int depth) {
   fresh->right = nullptr;
   if (t->height <= depth) t->height = depth + 1;
   t->full_ipl += depth;
-  t->ipl = add_depth_saturating(t->ipl, depth);
+  t->ipl = saturated_path_length(t->full_ipl);
   return fresh;
 }
 
@@ -75,11 +75,8 @@ extern "C" bst_record *init_bst(int n) {
   if (!memory_budget_allows(((unsigned long long)n + 1) * kNodeBytes)) return nullptr;
   bst_record *t = (bst_record *)malloc(sizeof *t);
   if (t == nullptr) return nullptr;
-  t->root = nullptr;
   t->n = n;
-  t->ipl = 0;
-  t->full_ipl = 0;
-  t->height = 0;
+  reset_tree(t);
   // Every build fills the pool and its scratch, then reaches into them at random.
   const size_t pool_bytes = ((size_t)n + 1) * kNodeBytes;
   t->pool = (bst_node *)allocate_zeroed(pool_bytes);
@@ -87,7 +84,6 @@ extern "C" bst_record *init_bst(int n) {
     free(t);
     return nullptr;
   }
-  t->next_free = 0;
   return t;
 }
 
