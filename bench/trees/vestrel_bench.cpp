@@ -16,7 +16,7 @@ void shuffle_only(std::vector<bst_node> &nodes) {
   const int n = (int)nodes.size();
   for (int i = 0; i < n; i++) nodes[i].key = i;
   for (int i = 0; i < n; i++) {
-    const int j = (int)(((int64_t)n * random15()) >> 15);
+    const int j = random_index(n);
     const int key = nodes[i].key;
     nodes[i].key = nodes[j].key;
     nodes[j].key = key;
