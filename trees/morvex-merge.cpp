@@ -91,9 +91,10 @@ void add_record(merged_run *m, const run_tallies &t, const std::string &source) 
   if (!m->started) {
     m->started = true;
     m->first_source = source;
-    m->first = t;
-    m->first.heights.clear();
-    m->first.ipls.clear();
+    // What later records must match; the first's tables are merged below.
+    m->first.kind = t.kind;
+    m->first.nodes = t.nodes;
+    m->first.tables = t.tables;
   } else if (t.kind != m->first.kind || t.nodes != m->first.nodes ||
              t.tables != m->first.tables) {
     fail(source + ": tallies of " + describe(t) + " do not match those of " +

@@ -133,12 +133,6 @@ void draw_trees(const tree_source &source, int trees, tallies *t) {
   end_progress(progress);
 }
 
-void run_averages(const tree_source &source, int trees) {
-  tallies t;
-  draw_trees(source, trees, &t);
-  print_averages(t.height_sum, t.ipl_sum, trees, source.nodes);
-}
-
 void allocate_tables(const tree_source &source, tallies *t) {
   const uint64_t n = (uint64_t)source.nodes;  // at least 1 once a module is prepared
   t->heights = allocate_table(n);
@@ -150,14 +144,17 @@ void free_tables(const tallies &t) {
   free(t.ipls.counts);
 }
 
-void run_table(const tree_source &source, int trees) {
+// The averages, and in table mode the two tables after them.
+void run_results(const tree_source &source, const morvex_settings &s) {
   tallies t;
-  allocate_tables(source, &t);
-  draw_trees(source, trees, &t);
-  print_averages(t.height_sum, t.ipl_sum, trees, source.nodes);
-  print_table(kHeightTable, t.heights);
-  print_table(kIplTable, t.ipls);
-  free_tables(t);
+  if (s.table) allocate_tables(source, &t);
+  draw_trees(source, s.trees, &t);
+  print_averages(t.height_sum, t.ipl_sum, s.trees, source.nodes);
+  if (s.table) {
+    print_table(kHeightTable, t.heights);
+    print_table(kIplTable, t.ipls);
+    free_tables(t);
+  }
 }
 
 /* -T: the run's exact tallies instead of its results, for morvex-merge.
@@ -244,10 +241,8 @@ int main(int argc, char **argv) {
     run_drawing(source, settings);
   else if (settings.tallies)
     run_tally_mode(source, settings);
-  else if (settings.table)
-    run_table(source, settings.trees);
   else
-    run_averages(source, settings.trees);
+    run_results(source, settings);
   check_output_written();
   release(source);
   return 0;
