@@ -48,12 +48,6 @@ size_t expected_input_size() {
   return (size_t)(st.st_size - offset);
 }
 
-// The suffix array and its companion array for n bytes of text: 32-bit
-// indices up to 2^31 - 1 bytes, 64-bit past.
-unsigned long long index_bytes(size_t n) {
-  return (unsigned long long)n * (n > (size_t)INT32_MAX ? 16 : 8);
-}
-
 enum read_outcome { READ_DONE, READ_NO_MEMORY, READ_NO_INDEX_MEMORY, READ_ERROR };
 
 // Whether `more` bytes of buffer can be had, and then the index of `text`
@@ -61,7 +55,7 @@ enum read_outcome { READ_DONE, READ_NO_MEMORY, READ_NO_INDEX_MEMORY, READ_ERROR 
 // rest of the input need not be read.
 read_outcome memory_for(unsigned long long more, size_t text) {
   if (!memory_budget_allows(more)) return READ_NO_MEMORY;
-  const unsigned long long index = index_bytes(text);
+  const unsigned long long index = longest_repeat_scratch_bytes(text);
   if (more + index < more || !memory_budget_allows(more + index))
     return READ_NO_INDEX_MEMORY;
   return READ_DONE;
@@ -113,7 +107,8 @@ read_outcome read_all(input_text *in) {
   // Input longer than its size said was not checked whole.  (A file that
   // was sized is not checked again: reading it filled the page cache, which
   // a control group counts as used although it gives it back on demand.)
-  if (in->length > hint && !memory_budget_allows(index_bytes(in->length)))
+  if (in->length > hint &&
+      !memory_budget_allows(longest_repeat_scratch_bytes(in->length)))
     return READ_NO_INDEX_MEMORY;
   return READ_DONE;
 }

@@ -44,6 +44,13 @@ int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
 int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,
                              size_t *length);
 
+/* The scratch find_longest_repeat allocates for n bytes of text: two arrays
+ * of 32-bit indices up to 2^31 - 1 bytes, of 64-bit ones past.  A caller
+ * about to read that much text can weigh it against the memory at hand. */
+static inline unsigned long long longest_repeat_scratch_bytes(size_t n) {
+  return (unsigned long long)n * (n > 2147483647u ? 16 : 8);
+}
+
 /* The length of the common prefix of p and q: positions are counted from the
  * first while the byte of p is not zero and equals the byte of q, and never
  * beyond limit positions.  Both must be readable for limit bytes: the
