@@ -13,240 +13,62 @@
  *     memory.limit_in_bytes - memory.usage_in_bytes (version 1), the group
  *     found through /proc/self/cgroup and its mount through
  *     /proc/self/mountinfo; "max", or a limit of 2^60 bytes and more (how
- *     version 1 writes "none"), is no limit.
+ *     version 1 writes "none"), is no limit.  A group's usage counts the
+ *     page cache of the files its members read, which the kernel reclaims
+ *     before it kills anyone; its inactive part (memory.stat's
+ *     inactive_file, version 1 total_inactive_file, the group and its
+ *     descendants) is taken off the usage, as container tools do.
  * A source that cannot be read limits nothing; where none can, every size
- * passes and the request itself decides.
+ * passes and the request itself decides.  Each question reads the files
+ * afresh, so it sees the usage of the moment.
  *
- * Everything is static inline and uses only the C library's stdio and
- * string functions, so an object that includes it stays free of other
- * symbols and compiles as C or C++.  Every path is read below a root
- * directory prefix ("" for the running system), so that tests can lay out
- * sample files. */
+ * The functions have C linkage, use only the C library's stdio and string
+ * functions and are hidden: an object module that links them in
+ * (vestrel.o) makes them local and still defines only its own symbols.  The
+ * header compiles as C and C++. */
 #ifndef TOOLKIT_MEMORY_BUDGET_H
 #define TOOLKIT_MEMORY_BUDGET_H
 
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
 
-/* Paths and lines of the files read; longer ones are skipped, not cut. */
-#define MEMORY_BUDGET_TEXT 4096
+#pragma GCC visibility push(hidden)
 
-/* A control-group limit at or above this is none. */
-#define MEMORY_BUDGET_NO_LIMIT (1ULL << 60)
-
-/* Copies `a` followed by `b` into `out` of MEMORY_BUDGET_TEXT bytes; 0 when
- * the result would not fit. */
-static inline int memory_budget_join(char *out, const char *a, const char *b) {
-  const size_t first = strlen(a), second = strlen(b);
-  if (first + second >= MEMORY_BUDGET_TEXT) return 0;
-  memcpy(out, a, first);
-  memcpy(out + first, b, second + 1);
-  return 1;
-}
-
-/* The number that follows `key` at the start of a line of the file (as in
- * /proc/meminfo); 0 when the file or the key is missing. */
-static inline int memory_budget_read_field(const char *path, const char *key,
-                                           unsigned long long *value) {
-  FILE *file = fopen(path, "r");
-  if (file == NULL) return 0;
-  const size_t key_length = strlen(key);
-  char line[256];
-  int found = 0;
-  while (!found && fgets(line, sizeof line, file) != NULL) {
-    if (strncmp(line, key, key_length) == 0) {
-      *value = strtoull(line + key_length, NULL, 10);
-      found = 1;
-    }
-  }
-  fclose(file);
-  return found;
-}
-
-/* A file that holds one number of bytes, or "max" (ULLONG_MAX); 0 when it
- * cannot be read or holds neither. */
-static inline int memory_budget_read_bytes(const char *directory, const char *name,
-                                           unsigned long long *value) {
-  char path[MEMORY_BUDGET_TEXT], text[64];
-  if (!memory_budget_join(path, directory, name)) return 0;
-  FILE *file = fopen(path, "r");
-  if (file == NULL) return 0;
-  const int got = fgets(text, sizeof text, file) != NULL;
-  fclose(file);
-  if (!got) return 0;
-  if (strncmp(text, "max", 3) == 0) {
-    *value = ULLONG_MAX;
-    return 1;
-  }
-  char *end;
-  *value = strtoull(text, &end, 10);
-  return end != text;
-}
-
-/* Whether `word` is one of the comma-separated words of `list`, which ends
- * at `stop` (a character not in any word). */
-static inline int memory_budget_has_word(const char *list, char stop, const char *word) {
-  const size_t length = strlen(word);
-  while (*list != '\0' && *list != stop) {
-    if (strncmp(list, word, length) == 0 &&
-        (list[length] == ',' || list[length] == stop || list[length] == '\0'))
-      return 1;
-    while (*list != '\0' && *list != stop && *list != ',') list++;
-    if (*list == ',') list++;
-  }
-  return 0;
-}
-
-/* This process's memory group from `root`/proc/self/cgroup: its path into
- * `group`, and 1 for a version 1 memory hierarchy or 2 for the unified one;
- * 0 when the file names neither.  A version 1 memory line wins, since the
- * unified tree of a mixed system has no memory controller. */
-static inline int memory_budget_find_group(const char *root, char *group) {
-  char path[MEMORY_BUDGET_TEXT], line[MEMORY_BUDGET_TEXT];
-  if (!memory_budget_join(path, root, "/proc/self/cgroup")) return 0;
-  FILE *file = fopen(path, "r");
-  if (file == NULL) return 0;
-  int version = 0;
-  while (version != 1 && fgets(line, sizeof line, file) != NULL) {
-    const size_t length = strlen(line);
-    if (length == 0 || line[length - 1] != '\n') continue;
-    line[length - 1] = '\0';
-    // id:controllers:path
-    char *controllers = strchr(line, ':');
-    if (controllers == NULL) continue;
-    controllers++;
-    char *group_path = strchr(controllers, ':');
-    if (group_path == NULL || group_path[1] != '/') continue;
-    int found = 0;
-    if (memory_budget_has_word(controllers, ':', "memory"))
-      found = 1;
-    else if (strncmp(line, "0::", 3) == 0)
-      found = 2;
-    if (found != 0) {
-      memcpy(group, group_path + 1, strlen(group_path + 1) + 1);
-      version = found;
-    }
-  }
-  fclose(file);
-  return version;
-}
-
-/* The directory of `group` (a path in a version `version` hierarchy) under
- * `root`, found through `root`/proc/self/mountinfo; `*top` is the length of
- * the mount's directory, the highest level to look at.  0 when the hierarchy
- * is not mounted or the group lies outside the mount. */
-static inline int memory_budget_group_directory(const char *root, int version,
-                                                const char *group, char *directory,
-                                                size_t *top) {
-  char path[MEMORY_BUDGET_TEXT], line[MEMORY_BUDGET_TEXT];
-  if (!memory_budget_join(path, root, "/proc/self/mountinfo")) return 0;
-  FILE *file = fopen(path, "r");
-  if (file == NULL) return 0;
-  int found = 0;
-  while (!found && fgets(line, sizeof line, file) != NULL) {
-    // id parent major:minor mount-root mount-point options... - type source super-options
-    char *separator = strstr(line, " - ");
-    if (separator == NULL) continue;
-    char *type = separator + 3;
-    const int type_matches = version == 2 ? strncmp(type, "cgroup2 ", 8) == 0
-                                          : strncmp(type, "cgroup ", 7) == 0;
-    if (!type_matches) continue;
-    if (version == 1) {
-      char *super_options = strrchr(type, ' ');
-      if (super_options == NULL ||
-          !memory_budget_has_word(super_options + 1, '\n', "memory"))
-        continue;
-    }
-    char *field = line;
-    for (int skip = 0; skip < 3 && field != NULL; skip++) {
-      field = strchr(field, ' ');
-      if (field != NULL) field++;
-    }
-    if (field == NULL) continue;
-    char *mount_root = field;
-    char *mount_point = strchr(mount_root, ' ');
-    if (mount_point == NULL) continue;
-    *mount_point++ = '\0';
-    char *mount_end = strchr(mount_point, ' ');
-    if (mount_end == NULL) continue;
-    *mount_end = '\0';
-    // The group's path is seen from the hierarchy's root; the mount may
-    // show only a part of it.
-    const size_t root_length = strcmp(mount_root, "/") == 0 ? 0 : strlen(mount_root);
-    if (strncmp(group, mount_root, root_length) != 0) continue;
-    const char *below = group + root_length;
-    if (*below != '\0' && *below != '/') continue;
-    char mount[MEMORY_BUDGET_TEXT];
-    if (!memory_budget_join(mount, root, mount_point)) continue;
-    *top = strlen(mount);
-    found = memory_budget_join(directory, mount, strcmp(below, "/") == 0 ? "" : below);
-  }
-  fclose(file);
-  return found;
-}
-
-/* What the tightest of the group at `directory` and its ancestors up to
- * `top` still allows; ULLONG_MAX when none sets a limit. */
-static inline unsigned long long memory_budget_group_allows(int version, char *directory,
-                                                            size_t top) {
-  const char *limit_name = version == 2 ? "/memory.max" : "/memory.limit_in_bytes";
-  const char *usage_name = version == 2 ? "/memory.current" : "/memory.usage_in_bytes";
-  unsigned long long allowed = ULLONG_MAX;
-  for (;;) {
-    unsigned long long limit, usage;
-    if (memory_budget_read_bytes(directory, limit_name, &limit) &&
-        limit < MEMORY_BUDGET_NO_LIMIT &&
-        memory_budget_read_bytes(directory, usage_name, &usage)) {
-      const unsigned long long left = limit > usage ? limit - usage : 0;
-      if (left < allowed) allowed = left;
-    }
-    char *last = strrchr(directory, '/');
-    if (last == NULL || (size_t)(last - directory) < top) break;
-    *last = '\0';
-  }
-  return allowed;
-}
-
-/* The memory at hand in bytes as seen below `root`; ULLONG_MAX when nothing
- * can be read. */
-static inline unsigned long long memory_at_hand_under(const char *root) {
-  unsigned long long at_hand = ULLONG_MAX;
-  char path[MEMORY_BUDGET_TEXT];
-  unsigned long long available_kb, swap_kb = 0;
-  if (memory_budget_join(path, root, "/proc/meminfo") &&
-      memory_budget_read_field(path, "MemAvailable:", &available_kb)) {
-    memory_budget_read_field(path, "SwapFree:", &swap_kb);
-    const unsigned long long kb = available_kb + swap_kb;
-    at_hand = kb < ULLONG_MAX / 1024 ? kb * 1024 : ULLONG_MAX;
-  }
-  char group[MEMORY_BUDGET_TEXT], directory[MEMORY_BUDGET_TEXT];
-  size_t top = 0;
-  const int version = memory_budget_find_group(root, group);
-  if (version != 0 &&
-      memory_budget_group_directory(root, version, group, directory, &top)) {
-    const unsigned long long allowed =
-        memory_budget_group_allows(version, directory, top);
-    if (allowed < at_hand) at_hand = allowed;
-  }
-  return at_hand;
-}
+/* The memory at hand in bytes as seen below `root`, a directory prefix put
+ * before every path read ("" for the running system, a scratch folder of
+ * sample files in the tests); never null.  ULLONG_MAX when nothing can be
+ * read. */
+unsigned long long memory_at_hand_under(const char *root);
 
 /* What filling `bytes` costs beyond them: the kernel's page tables (8 bytes
  * a 4 KiB page, so 1/512) and the pages of the allocator and the libraries'
- * own scratch, which a control group counts as well.  Without it a need that
- * fits the group to the last megabyte is killed all the same. */
-static inline unsigned long long memory_budget_with_slack(unsigned long long bytes) {
-  const unsigned long long slack = bytes / 256 + (4ULL << 20);
-  return bytes > ULLONG_MAX - slack ? ULLONG_MAX : bytes + slack;
-}
+ * own scratch, which a control group counts as well: bytes + bytes / 256 +
+ * 4 MiB, ULLONG_MAX when that does not fit.  Without it a need that fits
+ * the group to the last megabyte is killed all the same. */
+unsigned long long memory_budget_with_slack(unsigned long long bytes);
 
 /* 1 when `bytes` and their slack fit the memory at hand (or it is
  * unknown), 0 when they do not. */
-static inline int memory_budget_allows(unsigned long long bytes) {
-  const unsigned long long at_hand = memory_at_hand_under("");
-  return at_hand == ULLONG_MAX || memory_budget_with_slack(bytes) <= at_hand;
+int memory_budget_allows(unsigned long long bytes);
+
+/* The slack of a further block, taken while a process runs after its first
+ * need passed memory_budget_allows: its page tables, and 1 MiB for what the
+ * rest of the run takes (stdio's buffers, the stack): bytes + bytes / 256 +
+ * 1 MiB, ULLONG_MAX when that does not fit.  The process's own pages are in
+ * its usage by then, so another 4 MiB for them would refuse blocks that fit
+ * within the headroom the first need left; without the 1 MiB, a block that
+ * took the last of it would leave nothing to print with. */
+unsigned long long memory_budget_with_further_slack(unsigned long long bytes);
+
+/* 1 when a further block of `bytes` and its slack fit the memory at hand
+ * (or it is unknown), 0 when they do not. */
+int memory_budget_allows_further(unsigned long long bytes);
+
+#pragma GCC visibility pop
+
+#ifdef __cplusplus
 }
+#endif
 
 #endif

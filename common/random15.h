@@ -22,12 +22,12 @@ static inline int random15(void) {
 /* An index uniform over 0..range-1, for 1 <= range <= INT_MAX, from the
  * 15-bit source `draw`.
  *
- * Up to 32768 positions one draw r gives floor(range * r / 32768), the index
- * the shuffles have always used, so their outputs there never change.  One
- * 15-bit draw reaches only 32768 distinct indices, so a larger range takes
- * two draws, x = r1 * 32768 + r2 (30 bits, r1 drawn first), and
- * floor(range * x / 2^30); past 2^30 positions a third draw extends x to 45
- * bits.  Every step is exact integer arithmetic and stays below range.
+ * Up to 32768 positions one draw r gives floor(range * r / 32768), the
+ * index a shuffle of that size is defined to draw.  One 15-bit draw
+ * reaches only 32768 distinct indices, so a larger range takes two draws,
+ * x = r1 * 32768 + r2 (30 bits, r1 drawn first), and
+ * floor(range * x / 2^30); past 2^30 positions a third draw extends x to
+ * 45 bits.  Every step is exact integer arithmetic and stays below range.
  * A template over the source, so a program's own inline generator and the
  * C library's rand() share it. */
 template <int (*draw)()>

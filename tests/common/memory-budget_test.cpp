@@ -168,6 +168,46 @@ TEST_F(ScratchRoot, MemoryAtHandIsTheTightestSourceThatCanBeRead) {
         {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "3145728\n"},
         {"/sys/fs/cgroup/memory/memory.usage_in_bytes", "1048576\n"}},
        2 * kMiB},
+      {"v2: the inactive page cache is taken off the usage, the active is not",
+       {{"/proc/meminfo", kMeminfo},
+        {"/proc/self/cgroup", "0::/box\n"},
+        {"/proc/self/mountinfo", kMountsV2},
+        {"/sys/fs/cgroup/box/memory.max", "314572800\n"},
+        {"/sys/fs/cgroup/box/memory.current", "262144000\n"},
+        {"/sys/fs/cgroup/box/memory.stat",
+         "anon 10485760\nfile 251658240\nactive_anon 0\ninactive_anon 10485760\n"
+         "active_file 41943040\ninactive_file 209715200\nunevictable 0\n"}},
+       300 * kMiB - 50 * kMiB},
+      {"v2: a cache read after the usage, and larger, leaves the whole limit",
+       {{"/proc/meminfo", kMeminfo},
+        {"/proc/self/cgroup", "0::/box\n"},
+        {"/proc/self/mountinfo", kMountsV2},
+        {"/sys/fs/cgroup/box/memory.max", "314572800\n"},
+        {"/sys/fs/cgroup/box/memory.current", "104857600\n"},
+        {"/sys/fs/cgroup/box/memory.stat", "inactive_file 115343360\n"}},
+       300 * kMiB},
+      {"v2: each ancestor's own cache is taken off its own usage",
+       {{"/proc/meminfo", kMeminfo},
+        {"/proc/self/cgroup", "0::/outer/inner\n"},
+        {"/proc/self/mountinfo", kMountsV2},
+        {"/sys/fs/cgroup/outer/memory.max", "209715200\n"},
+        {"/sys/fs/cgroup/outer/memory.current", "188743680\n"},
+        {"/sys/fs/cgroup/outer/memory.stat", "inactive_file 125829120\n"},
+        {"/sys/fs/cgroup/outer/inner/memory.max", "157286400\n"},
+        {"/sys/fs/cgroup/outer/inner/memory.current", "62914560\n"},
+        {"/sys/fs/cgroup/outer/inner/memory.stat", "inactive_file 20971520\n"}},
+       (150 - 40) * kMiB},
+      {"v1: the whole subtree's inactive cache, not the group's own",
+       {{"/proc/meminfo", kMeminfo},
+        {"/proc/self/cgroup", "4:memory:/jobs/one\n"},
+        {"/proc/self/mountinfo", kMountsV1},
+        {"/sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", "314572800\n"},
+        {"/sys/fs/cgroup/memory/jobs/one/memory.usage_in_bytes", "262144000\n"},
+        {"/sys/fs/cgroup/memory/jobs/one/memory.stat",
+         "cache 251658240\nrss 10485760\ninactive_file 1048576\nactive_file 0\n"
+         "total_cache 251658240\ntotal_rss 10485760\ntotal_inactive_file 209715200\n"
+         "total_active_file 41943040\n"}},
+       300 * kMiB - 50 * kMiB},
       {"v1: the memory hierarchy not mounted",
        {{"/proc/meminfo", kMeminfo},
         {"/proc/self/cgroup", "4:memory:/jobs/one\n"},
@@ -187,14 +227,20 @@ TEST(MemoryBudget, EveryNeedCarriesItsPageTablesAndAFewMegabytes) {
   EXPECT_EQ(memory_budget_with_slack(0), 4 * kMiB);
   EXPECT_EQ(memory_budget_with_slack(256 * kMiB), 261 * kMiB);
   EXPECT_EQ(memory_budget_with_slack(ULLONG_MAX - kMiB), ULLONG_MAX) << "saturates";
+  // A further block of a running process: its page tables and one megabyte.
+  EXPECT_EQ(memory_budget_with_further_slack(0), kMiB);
+  EXPECT_EQ(memory_budget_with_further_slack(256 * kMiB), 258 * kMiB);
+  EXPECT_EQ(memory_budget_with_further_slack(ULLONG_MAX - kMiB), ULLONG_MAX);
 }
 
 // On the running system: nothing is refused that costs nothing, and a size
 // no machine holds is refused unless nothing can be read at all.
 TEST(MemoryBudget, RunningSystem) {
   EXPECT_TRUE(memory_budget_allows(0));
+  EXPECT_TRUE(memory_budget_allows_further(0));
   const bool known = memory_at_hand_under("") != kUnknown;
   EXPECT_EQ(memory_budget_allows(1ull << 62), known ? 0 : 1);
+  EXPECT_EQ(memory_budget_allows_further(1ull << 62), known ? 0 : 1);
 }
 
 }  // namespace
