@@ -13,6 +13,7 @@
 #include "COMPLEX.h"
 #include "fixed_texts.h"
 #include "formatted.h"
+#include "hostile_input.h"
 #include "memory-budget.h"
 #include "roots-texts.h"
 #include "run_program.h"
@@ -73,8 +74,10 @@ const std::string kFour = header(4) +
                           " 2 -1.000 -0.000  1.000  0.000\n"
                           " 3  0.000 -1.000  1.000  0.000\n";
 
+// N is read as atoi reads it; what that cannot read as an int is refused.
 TEST(RootsGolden, TablesAndArguments) {
   const std::string root0 = " 0  1.000  0.000  1.000  0.000\n";
+  const std::string two = header(2) + root0 + " 1 -1.000 -0.000  1.000  0.000\n";
   for (const std::string &program : kPrograms) {
     SCOPED_TRACE(program);
     const std::string name = name_of(program);
@@ -88,26 +91,50 @@ TEST(RootsGolden, TablesAndArguments) {
          header(1) + root0,
          "",
          0},
-        {"two roots",
-         {"2"},
-         "",
-         header(2) + root0 + " 1 -1.000 -0.000  1.000  0.000\n",
-         "",
-         0},
+        {"two roots", {"2"}, "", two, "", 0},
         {"no root: the header alone", {"0"}, "", header(0), "", 0},
         {"a negative N: the header alone", {"-3"}, "", header(-3), "", 0},
         {"the smallest int", {"-2147483648"}, "", header(INT_MIN), "", 0},
         {"no digits count as 0", {"abc"}, "", header(0), "", 0},
+        {"an empty argument counts as 0", {""}, "", header(0), "", 0},
         {"white space, a plus sign, trailing text and further arguments",
          {" \t+4roots", "7"},
          "",
          kFour,
          "",
          0},
+        {"a plus sign", {"+2"}, "", two, "", 0},
+        {"white space before the number", {" \t2"}, "", two, "", 0},
+        {"digits end at the first other character", {"2x"}, "", two, "", 0},
+        {"a Latin-1 no-break space is no white space",
+         {"\xa0"
+          "2"},
+         "",
+         header(0),
+         "",
+         0},
+        {"100 KB of white space before the number",
+         {kHundredKBSpaces + "2"},
+         "",
+         two,
+         "",
+         0},
+        {"100 KB of leading zeros", {kHundredKBZeros + "2"}, "", two, "", 0},
+        {"a further argument of 100 KB is ignored", {"2", kHundredKB}, "", two, "", 0},
+        {"binary standard input is not read", {"2"}, kAllBytesTwice, two, "", 0},
         {"no argument", {}, "", "", formatted(roots_text::kUsage, name.c_str()), 1},
         {"one past the largest int", {"2147483648"}, "", "", range, 1},
         {"one below the smallest int", {"-2147483649"}, "", "", range, 1},
+        {"past 32 bits", {"4294967296"}, "", "", range, 1},
         {"far past 64 bits", {"99999999999999999999999"}, "", "", range, 1},
+        {"100 KB of digits", {kHundredKBDigits}, "", "", range, 1},
+        {"a reader that stops after two lines: SIGPIPE ends the run, no message",
+         {"1000"},
+         "",
+         expected_table_start(1000, 2),
+         "",
+         141,
+         expected_table_start(1000, 2).size()},
     };
     for (const golden_case &c : cases) expect_golden(program, c);
   }
@@ -223,8 +250,9 @@ TEST(RootsStreaming, TheFirstLinesArriveWhileTheTableIsStillComputed) {
 
 TEST(RootsLimits, AFailedWriteIsReported) {
   for (const std::string &program : kPrograms) {
-    const run_result r =
-        run_program("/bin/sh", {"-c", "exec \"$0\" 5 >/dev/full", program});
+    run_limits limits;
+    limits.output_file = "/dev/full";
+    const run_result r = run_program(program, {"5"}, "", limits);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, formatted(roots_text::kWriteError, name_of(program).c_str()));
   }

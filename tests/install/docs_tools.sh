@@ -12,6 +12,8 @@ missing_tools() {
   [ -n "$missing" ]
 }
 
+# $source is set by the suite that sources this file.
+# shellcheck disable=SC2154
 need_tools() {
   missing_tools "$@" || return 0
   if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
@@ -33,6 +35,7 @@ need_tools() {
 # PNG_SIZE FILE: prints "WIDTH HEIGHT" from the PNG header, or fails when
 # FILE does not begin with the PNG signature and an IHDR chunk.
 png_size() {
+  # shellcheck disable=SC2046 # one positional parameter per byte
   set -- $(od -An -v -tx1 -N24 "$1")
   [ "$1$2$3$4$5$6$7$8" = 89504e470d0a1a0a ] || return 1
   [ "${13}${14}${15}${16}" = 49484452 ] || return 1

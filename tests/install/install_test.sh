@@ -12,7 +12,8 @@ cxx=$3
 shift 3
 programs="$*"
 
-. "$(dirname "$0")/suite.sh"
+# shellcheck source=tests/support/suite.sh
+. "$(dirname "$0")/../support/suite.sh"
 scratch_dir install-test
 prefix=$work
 
@@ -68,6 +69,7 @@ case " $programs " in *" tessam "*)
   ;;
 esac
 case " $programs " in *" filmaro "*)
+  # shellcheck disable=SC2016 # $1 is the inner shell's
   expect_output "installed filmaro" ana sh -c 'printf banana | "$1"' sh "$root/bin/filmaro"
   ;;
 esac
@@ -122,9 +124,9 @@ if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
   done
 else
   echo "man or groff missing: the pages are not read (scripts/install-deps installs man-db)"
-  [ $failures = 0 ] || exit 1
+  [ "$failures" = 0 ] || exit 1
   exit 77
 fi
 
-[ $failures = 0 ] && echo "installed and checked under a temporary prefix"
-[ $failures = 0 ]
+[ "$failures" = 0 ] && echo "installed and checked under a temporary prefix"
+[ "$failures" = 0 ]

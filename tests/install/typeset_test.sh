@@ -14,7 +14,8 @@ typeset="$source/trees/morvex-typeset"
 . "$source/tests/install/docs_tools.sh"
 need_tools latex dvilualatex dvips ps2pdf pdfinfo pdftoppm pdftotext
 
-. "$(dirname "$0")/suite.sh"
+# shellcheck source=tests/support/suite.sh
+. "$(dirname "$0")/../support/suite.sh"
 scratch_dir typeset-test
 
 pages_of() {
@@ -28,8 +29,10 @@ typesets() {
   shift 2
   out="$work/out"
   rm -f "$out".*
-  if ! sh "$typeset" -log -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"; then
-    record_failure "$what: status $?"
+  status=0
+  sh "$typeset" -log -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr" || status=$?
+  if [ "$status" != 0 ]; then
+    record_failure "$what: status $status"
     cat "$work/stderr"
     return 1
   fi
@@ -101,7 +104,7 @@ refuses() {
   rm -f "$out".*
   sh "$typeset" -o "$out" "$@" "$markup" >"$work/stdout" 2>"$work/stderr"
   status=$?
-  [ $status = 1 ] || record_failure "$what: status $status, not 1"
+  [ "$status" = 1 ] || record_failure "$what: status $status, not 1"
   grep -qF -- "$expected" "$work/stderr" || { record_failure "$what: no '$expected' in the message"; cat "$work/stderr"; }
   [ -e "$out.pdf" ] && record_failure "$what: a PDF was left behind"
   [ -s "$work/stdout" ] && record_failure "$what: wrote on standard output"
@@ -122,7 +125,7 @@ shapes)
   draws "shape with \\Tdot nodes" b -d -N15 -s5 '-n\Tdot' -l8mm
   # Text labels become \TR nodes: every one of the 30 nodes is in the PDF.
   if draws "shape with text labels" b -d -N30 -s14 -no; then
-    labels=$(pdftotext "$work/out.pdf" - | tr -s ' \f' '\n\n' | grep -c '^o$')
+    labels=$(pdftotext "$work/out.pdf" - | tr -s ' \f' '[\n*]' | grep -c '^o$')
     [ "$labels" = 30 ] || record_failure "shape with text labels: $labels labels in the PDF, not 30"
   fi
   # The PNG: a real PNG whose size follows the page at 150 dots per inch.
@@ -131,9 +134,11 @@ shapes)
     size=$(png_size "$work/out.png") || record_failure "shape as PNG: not a PNG"
     width_pt=$(pdfinfo "$work/out.pdf" | sed -n 's/^Page size: *\([0-9.]*\) x.*/\1/p')
     expected=$(awk -v w="$width_pt" 'BEGIN { printf "%d", w * 150 / 72 + 0.5 }')
+    # shellcheck disable=SC2086 # the width and the height
     set -- $size
-    [ $((${1:-0} - expected)) -le 1 ] && [ $((expected - ${1:-0})) -le 1 ] ||
+    if [ $((${1:-0} - expected)) -gt 1 ] || [ $((expected - ${1:-0})) -gt 1 ]; then
       record_failure "shape as PNG: width ${1:-?} pixels, expected about $expected"
+    fi
     [ "${2:-0}" -gt 20 ] || record_failure "shape as PNG: height ${2:-?} pixels"
   fi
   ;;
@@ -148,6 +153,7 @@ search_trees)
   draws "100 keys as labels" p -d -N100 -s13 -c -n%d && laid_out_as_drawn "100 keys as labels"
   draws "padded keys" p -d -N12 -s8 -c -n%5d
   draws "keys in \\TR nodes" p -d -N20 -s9 -c '-n\TR{%03d}'
+  # shellcheck disable=SC2016 # TeX's math mode
   draws "keys in math mode" p -d -N20 -s10 -c '-n$k_{%d}$'
   draws "keys in circles with -l and -t" p -d -N15 -s11 -c '-n\Tcircle{%d}' -l12mm -t1mm
   draws "fixed label with -c" p -d -N10 -s12 -c
@@ -161,6 +167,17 @@ failures)
   refuses "missing file" "cannot read" "$work/no such file"
   refuses "bad margin" "-margin wants a length" "$work/undefined" -margin '1pt}\input{x'
   refuses "bad resolution" "-dpi wants a whole number" "$work/undefined" -png -dpi 1e3
+  refuses "resolution out of range" "-dpi wants 1 to 2400" "$work/undefined" -png -dpi 2401
+  # An output that is the input itself, by its name, a link or a hard link,
+  # is refused and the input kept.
+  cp "$work/undefined" "$work/self.pdf"
+  ln -s self.pdf "$work/link.pdf"
+  ln "$work/self.pdf" "$work/hard.pdf"
+  for name in self link hard; do
+    refuses "output over the input as $name.pdf" "would overwrite the input" \
+      "$work/self.pdf" -o "$work/$name"
+  done
+  cmp -s "$work/undefined" "$work/self.pdf" || record_failure "the input was overwritten"
   # File names are data: nothing in them reaches a shell.  Run from $work,
   # where a name that ran as a command would leave the file "pwned".
   input_name="in put;\$(touch pwned)'\"\`touch pwned\`"
@@ -222,5 +239,5 @@ sizes)
   ;;
 esac
 
-[ $failures = 0 ] && echo "all cases of $suite passed"
-[ $failures = 0 ]
+[ "$failures" = 0 ] && echo "all cases of $suite passed"
+[ "$failures" = 0 ]

@@ -1,40 +1,24 @@
-// Bad input for every program: missing and empty arguments, signs, white
-// space, non-digits, numbers past 32 bits, arguments of 100 KB, binary and
-// empty standard input.  Each case gets the behaviour the program states
-// (compared byte for byte, or with a run of the equivalent well-formed
-// command) or a clear refusal: status 1, one line on standard error that
-// names the program, nothing on standard output.  No case may end by a
-// signal or run past its time bound.
-#include <limits.h>
-
+// Bad input for morvex, filmaro and gulpora: missing and empty arguments,
+// signs, white space, non-digits, numbers past 32 bits, arguments of 100 KB,
+// binary and empty standard input.  Each case gets the behaviour the program
+// states, a refusal included, compared byte for byte or with a run of the
+// equivalent well-formed command.  No case may end by a signal or run past
+// its time bound.  lumetra's, tessam's and korvane's bad arguments are rows
+// of those programs' own tables.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "formatted.h"
+#include "hostile_input.h"
 #include "morvex-texts.h"
-#include "roots-texts.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string kHundredKB(100000, 'x');
-const std::string kHundredKBDigits(100000, '9');
-const std::string kHundredKBSpaces(100000, ' ');
-const std::string kHundredKBZeros(100000, '0');
-// Every byte value, twice over.
-const std::string kAllBytesTwice = [] {
-  std::string bytes;
-  for (int round = 0; round < 2; round++)
-    for (int b = 0; b < 256; b++) bytes += (char)b;
-  return bytes;
-}();
-
 enum class outcome {
   exact,    // out, err and status as given
   same_as,  // what the run of `same_args` (no input) gives
-  refused,  // status 1, stdout empty, one stderr line naming the program
 };
 
 struct bad_case {
@@ -67,11 +51,6 @@ bad_case same(const char *what, std::vector<std::string> args, std::string input
           0};
 }
 
-bad_case refused(const char *what, std::vector<std::string> args,
-                 std::string input = "") {
-  return {what, std::move(args), std::move(input), outcome::refused, {}, {}, {}, 0};
-}
-
 run_result bounded_run(const std::string &program, const std::vector<std::string> &args,
                        const std::string &input) {
   run_limits limits;
@@ -98,13 +77,6 @@ void expect_case(const std::string &program, const std::string &name, const bad_
       EXPECT_EQ(visible_bytes(r.err), visible_bytes(want.err)) << "standard error";
       break;
     }
-    case outcome::refused:
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.out, "");
-      EXPECT_NE(r.err.find(name), std::string::npos) << visible_bytes(r.err);
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1)
-          << "one line: " << visible_bytes(r.err);
-      break;
   }
 }
 
@@ -182,75 +154,6 @@ TEST(BadInput, Morvex) {
            kAllBytesTwice, five),
   };
   for (const bad_case &c : cases) expect_case(MORVEX_PATH, "morvex", c);
-}
-
-TEST(BadInput, Lumetra) {
-  const bad_case cases[] = {
-      refused("no argument", {}),
-      exact("an empty argument counts as 0", {""}, "", "0.000000\n", "", 0),
-      exact("no digits count as 0", {"abc"}, "", "0.000000\n", "", 0),
-      exact("a plus sign", {"+2"}, "", "1.000000\n", "", 0),
-      exact("white space before the number", {" \t2"}, "", "1.000000\n", "", 0),
-      exact("digits end at the first other character", {"2abc"}, "", "1.000000\n", "", 0),
-      exact("minus zero is zero", {"-0"}, "", "0.000000\n", "", 0),
-      exact("a Latin-1 no-break space is no white space",
-            {"\xa0"
-             "2"},
-            "", "0.000000\n", "", 0),
-      refused("a negative n", {"-1"}),
-      refused("past 32 bits", {"4294967296"}),
-      refused("past the int range", {"2147483648"}),
-      refused("below the int range", {"-2147483649"}),
-      refused("100 KB of digits", {kHundredKBDigits}),
-      exact("100 KB of white space before the number", {kHundredKBSpaces + "2"}, "",
-            "1.000000\n", "", 0),
-      exact("100 KB of leading zeros", {kHundredKBZeros + "2"}, "", "1.000000\n", "", 0),
-      exact("further arguments are ignored", {"2", kHundredKB}, "", "1.000000\n", "", 0),
-      exact("binary standard input is not read", {"2"}, kAllBytesTwice, "1.000000\n", "",
-            0),
-  };
-  for (const bad_case &c : cases) expect_case(LUMETRA_PATH, "lumetra", c);
-}
-
-// tessam and korvane share their driver, so one table serves both.
-std::vector<bad_case> roots_cases() {
-  const std::string two = formatted(roots_text::kHeading, 2) +
-                          " 0  1.000  0.000  1.000  0.000\n"
-                          " 1 -1.000 -0.000  1.000  0.000\n";
-  const std::string zero = formatted(roots_text::kHeading, 0);
-  return {
-      refused("no argument", {}),
-      exact("an empty argument counts as 0", {""}, "", zero, "", 0),
-      exact("no digits count as 0", {"abc"}, "", zero, "", 0),
-      exact("a plus sign", {"+2"}, "", two, "", 0),
-      exact("white space before the number", {" \t2"}, "", two, "", 0),
-      exact("digits end at the first other character", {"2x"}, "", two, "", 0),
-      exact("a Latin-1 no-break space is no white space",
-            {"\xa0"
-             "2"},
-            "", zero, "", 0),
-      exact("a negative N gives the header alone", {"-3"}, "",
-            formatted(roots_text::kHeading, -3), "", 0),
-      exact("the smallest int", {"-2147483648"}, "",
-            formatted(roots_text::kHeading, INT_MIN), "", 0),
-      refused("past 32 bits", {"4294967296"}),
-      refused("past the int range", {"2147483648"}),
-      refused("below the int range", {"-2147483649"}),
-      refused("100 KB of digits", {kHundredKBDigits}),
-      exact("100 KB of white space before the number", {kHundredKBSpaces + "2"}, "", two,
-            "", 0),
-      exact("100 KB of leading zeros", {kHundredKBZeros + "2"}, "", two, "", 0),
-      exact("further arguments are ignored", {"2", kHundredKB}, "", two, "", 0),
-      exact("binary standard input is not read", {"2"}, kAllBytesTwice, two, "", 0),
-  };
-}
-
-TEST(BadInput, Tessam) {
-  for (const bad_case &c : roots_cases()) expect_case(TESSAM_PATH, "tessam", c);
-}
-
-TEST(BadInput, Korvane) {
-  for (const bad_case &c : roots_cases()) expect_case(KORVANE_PATH, "korvane", c);
 }
 
 TEST(BadInput, Filmaro) {

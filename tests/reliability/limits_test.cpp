@@ -19,6 +19,7 @@
 #include "memory_cgroup.h"
 #include "filmaro-texts.h"
 #include "formatted.h"
+#include "lumetra-texts.h"
 #include "morvex-texts.h"
 #include "roots-texts.h"
 #include "run_program.h"
@@ -55,9 +56,9 @@ std::string letters(size_t bytes) {
 // A file of `bytes` zero bytes that takes no room, removed with the object.
 class sparse_file {
  public:
-  explicit sparse_file(size_t bytes) {
-    char pattern[] = "/tmp/algokit-sparse-XXXXXX";
-    const int fd = mkstemp(pattern);
+  explicit sparse_file(size_t bytes, const std::string &directory = "/tmp") {
+    std::string pattern = directory + "/algokit-sparse-XXXXXX";
+    const int fd = mkstemp(&pattern[0]);
     EXPECT_GE(fd, 0);
     if (fd < 0) return;
     path_ = pattern;
@@ -113,7 +114,6 @@ TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
   const std::string &bin_tree = kBinTreeFailure;
   const std::string &vestrel = kVestrelFailure;
-  const std::string allocation = morvex_text::kAllocationError;
   const failure_case cases[] = {
       // split tables of about 160 GB
       {"b -N200000", {"b", "-N200000"}, 0, 256 * kMiB, bin_tree},
@@ -123,12 +123,49 @@ TEST(Limits, MorvexTablesAndPoolsThatCannotBeHad) {
       // a pool of 2,000,000,000 nodes
       {"p -N2000000000", {"p", "-N2000000000"}, 0, 256 * kMiB, vestrel},
       {"p -d -N2000000000", {"p", "-d", "-N2000000000"}, 0, 256 * kMiB, vestrel},
-      // the pool fits, the IPL table of 4.5e12 counters does not
-      {"p -h -N3000000", {"p", "-h", "-N3000000"}, 0, 256 * kMiB, allocation},
-      // the IPL table of 50,000 nodes (5 GB) beside a pool that fits
-      {"p -h -N50000", {"p", "-h", "-N50000"}, 0, 256 * kMiB, allocation},
   };
   for (const failure_case &c : cases) expect_clear_failure(MORVEX_PATH, "morvex", c);
+}
+
+// The run `args` ends as it does without a limit when it is given `limits`:
+// status 0, nothing on standard error, and the same bytes.
+void expect_same_run_under(const std::vector<std::string> &args, run_limits limits) {
+  SCOPED_TRACE(::testing::PrintToString(args));
+  limits.timeout_seconds = 120;
+  const run_result limited = run_program(MORVEX_PATH, args, "", limits);
+  EXPECT_FALSE(limited.timed_out);
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 0) << visible_bytes(limited.err);
+  EXPECT_EQ(limited.err, "");
+  const run_result free_run = run_program(MORVEX_PATH, args);
+  ASSERT_EQ(free_run.status, 0);
+  EXPECT_EQ(limited.out, free_run.out);
+}
+
+// The table mode counts the heights and IPLs its trees have, not every
+// value a tree of N nodes could have: beside a pool or split tables that
+// fit, its counts fit too, where one counter per possible IPL would take
+// about 2N^2 bytes.
+TEST(Limits, TableModeTakesMemoryOnlyForTheValuesDrawn) {
+  SKIP_WHEN_SANITIZED();
+  const struct {
+    std::vector<std::string> args;
+    unsigned long long limit;
+  } cases[] = {
+      // a pool of 120 MB; the IPLs could span 4.5e12 values (18 TB)
+      {{"p", "-h", "-N3000000", "-r2", "-s1"}, 256 * kMiB},
+      // -T counts the same tables
+      {{"p", "-h", "-T", "-N3000000", "-r2", "-s1"}, 256 * kMiB},
+      // the IPLs of 50,000 keys could span 1.25e9 values (5 GB)
+      {{"p", "-h", "-N50000", "-r200", "-s1"}, 256 * kMiB},
+      // split tables of 36 MB; the IPLs could span 1.8e7 values (72 MB)
+      {{"b", "-h", "-N6000", "-r20", "-s1"}, 96 * kMiB},
+  };
+  for (const auto &c : cases) {
+    run_limits limits;
+    limits.address_space_bytes = c.limit;
+    expect_same_run_under(c.args, limits);
+  }
 }
 
 // 4 * 10^10 records of the heap (1.28 TB), which no memory at hand holds:
@@ -241,6 +278,79 @@ TEST(LimitsInAMemoryGroup, WhatFitsStillRuns) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ((size_t)std::count(r.out.begin(), r.out.end(), '\n'), c.lines);
   }
+}
+
+// Split tables that leave the group a few megabytes, and 3000 trees
+// counted beside them.  One counter for each possible IPL (about 2N^2
+// bytes, touched where an IPL falls) filled those megabytes and the run
+// was killed; the counts of the IPLs drawn take some 64 KB.
+TEST(LimitsInAMemoryGroup, TableModeBesideSplitTablesThatAlmostFillTheGroup) {
+  // Built with the sanitizers, the program's own pages take the few
+  // megabytes these tables leave, and bin-tree refuses them.
+  SKIP_WHEN_SANITIZED();
+  const struct {
+    unsigned long long limit;
+    std::vector<std::string> args;
+  } cases[] = {
+      // split tables of 292 MiB in 300 MiB
+      {300 * kMiB, {"b", "-h", "-N17500", "-r3000", "-s1"}},
+      {300 * kMiB, {"b", "-h", "-T", "-N17500", "-r3000", "-s1"}},
+      // split tables of 192 MiB in 200 MiB
+      {200 * kMiB, {"b", "-h", "-N14200", "-r3000", "-s1"}},
+  };
+  for (const auto &c : cases) {
+    const memory_cgroup group(c.limit);
+    SKIP_WITHOUT_CGROUP(group);
+    run_limits limits;
+    limits.cgroup = group.directory();
+    expect_same_run_under(c.args, limits);
+  }
+}
+
+// lumetra's word, 2n + 1 bytes, is weighed before it is filled: in a group
+// of 200 MB neither the largest word (259 MiB) nor one of 189 MiB, which
+// with the program's own pages filled the group to its last page, is
+// taken.
+TEST(LimitsInAMemoryGroup, LumetraWordsTheGroupCannotHold) {
+  const memory_cgroup group(200ull * 1000 * 1000);
+  SKIP_WITHOUT_CGROUP(group);
+  const failure_case cases[] = {
+      {"lumetra 135818791",
+       {"135818791"},
+       0,
+       0,
+       formatted(lumetra_text::kNoWordMemory, 271637583)},
+      {"lumetra 99000000",
+       {"99000000"},
+       0,
+       0,
+       formatted(lumetra_text::kNoWordMemory, 198000001)},
+  };
+  for (const failure_case &c : cases)
+    expect_clear_failure(LUMETRA_PATH, "lumetra", c, group.directory());
+}
+
+// A group whose usage is mostly page cache, which the kernel reclaims
+// before it kills a member, still runs what fits its limit: the reclaimable
+// cache is not counted as taken.
+TEST(LimitsInAMemoryGroup, PageCacheOfFilesReadLeavesRoomForARun) {
+  const memory_cgroup group(kGroupLimit);
+  SKIP_WITHOUT_CGROUP(group);
+  // A file read by a member of the group: the pages of its cache are
+  // charged to the group, inactive, as a job's input files are.  Not under
+  // /tmp, which may be a tmpfs, whose pages are no file cache; and kept
+  // while the run goes on, since the pages of a removed file go with it.
+  const sparse_file file(250 * kMiB, "/var/tmp");
+  run_limits limits;
+  limits.cgroup = group.directory();
+  const run_result read = run_program(
+      "/bin/sh", {"-c", "exec cat \"$0\" >/dev/null", file.path()}, "", limits);
+  ASSERT_EQ(read.status, 0) << visible_bytes(read.err);
+  if (group.inactive_file_bytes() < 200 * kMiB)
+    GTEST_SKIP() << "the file's pages are not the group's inactive cache (only "
+                 << group.inactive_file_bytes() << " bytes are)";
+  // split tables of 137 MiB, which the 50 MiB left beside the cache refused
+  expect_same_run_under({"b", "-N12000", "-r1", "-s1"}, limits);
 }
 
 // The stream up to and including the label of `tens` tens of megabytes: a

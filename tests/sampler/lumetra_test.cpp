@@ -11,6 +11,7 @@
 
 #include "fixed_texts.h"
 #include "formatted.h"
+#include "hostile_input.h"
 #include "lumetra-texts.h"
 #include "random15.h"
 #include "run_program.h"
@@ -98,25 +99,47 @@ std::string expected_line(int n) {
   return line;
 }
 
+// n is read as atoi reads it; what that cannot read as a whole number in
+// range is refused.
 TEST(LumetraGolden, ArgumentsAndMessages) {
+  const std::string one = "1.000000\n", zero = "0.000000\n";
   const golden_case cases[] = {
-      {"no internal node", {"0"}, "", "0.000000\n", "", 0},
-      {"one internal node, IPL 0", {"1"}, "", "0.000000\n", "", 0},
-      {"both trees of two nodes have IPL 1", {"2"}, "", "1.000000\n", "", 0},
-      {"a word without digits counts as 0", {"abc"}, "", "0.000000\n", "", 0},
-      {"an empty argument counts as 0", {""}, "", "0.000000\n", "", 0},
-      {"white space, a plus sign and trailing text",
-       {" \t+2nodes"},
+      {"no internal node", {"0"}, "", zero, "", 0},
+      {"one internal node, IPL 0", {"1"}, "", zero, "", 0},
+      {"both trees of two nodes have IPL 1", {"2"}, "", one, "", 0},
+      {"a word without digits counts as 0", {"abc"}, "", zero, "", 0},
+      {"an empty argument counts as 0", {""}, "", zero, "", 0},
+      {"white space, a plus sign and trailing text", {" \t+2nodes"}, "", one, "", 0},
+      {"a plus sign", {"+2"}, "", one, "", 0},
+      {"white space before the number", {" \t2"}, "", one, "", 0},
+      {"digits end at the first other character", {"2abc"}, "", one, "", 0},
+      {"minus zero is zero", {"-0"}, "", zero, "", 0},
+      {"a Latin-1 no-break space is no white space",
+       {"\xa0"
+        "2"},
        "",
-       "1.000000\n",
+       zero,
        "",
        0},
-      {"further arguments are ignored", {"2", "-5"}, "", "1.000000\n", "", 0},
+      {"100 KB of white space before the number",
+       {kHundredKBSpaces + "2"},
+       "",
+       one,
+       "",
+       0},
+      {"100 KB of leading zeros", {kHundredKBZeros + "2"}, "", one, "", 0},
+      {"further arguments are ignored", {"2", "-5"}, "", one, "", 0},
+      {"a further argument of 100 KB is ignored", {"2", kHundredKB}, "", one, "", 0},
+      {"binary standard input is not read", {"2"}, kAllBytesTwice, one, "", 0},
       {"no argument", {}, "", "", kUsage, 1},
       {"a negative n", {"-1"}, "", "", kRange, 1},
       {"a negative n past 32 bits", {"-99999999999999999999"}, "", "", kRange, 1},
       {"one past the largest n", {"135818792"}, "", "", kRange, 1},
+      {"past the int range", {"2147483648"}, "", "", kRange, 1},
+      {"below the int range", {"-2147483649"}, "", "", kRange, 1},
+      {"past 32 bits", {"4294967296"}, "", "", kRange, 1},
       {"an n past 64 bits", {"123456789012345678901234567890"}, "", "", kRange, 1},
+      {"100 KB of digits", {kHundredKBDigits}, "", "", kRange, 1},
   };
   for (const golden_case &c : cases) expect_golden(kLumetra, c);
 }
@@ -154,19 +177,20 @@ TEST(LumetraMean, LargeN) {
 }
 
 // A word of 32767 characters (n = 16383) is the longest a shuffle serves
-// with one draw per character: the line is the one lumetra has always
-// printed.  One node more takes two draws per character, and the line that
-// one draw gave there, 3662691.425000, is gone.
+// with one draw per character; one node more takes two draws per character
+// and a shuffle before the first trial.  The lines on either side of the
+// boundary; like the one above, they hold on every C library.
 TEST(LumetraMean, OneDrawPerCharacterUpTo16383Nodes) {
-#ifdef __GLIBC__
-  expect_golden(kLumetra,
-                {"last n of one draw", {"16383"}, "", "3665085.172000\n", "", 0});
-  const run_result above = run_program(kLumetra, {"16384"});
-  EXPECT_EQ(above.status, 0);
-  EXPECT_NE(above.out, "3662691.425000\n");
-#else
-  GTEST_SKIP() << "the recorded lines are glibc's rand() sequence";
-#endif
+  const golden_case cases[] = {
+      {"the last n of one draw per character", {"16383"}, "", "3665085.172000\n", "", 0},
+      {"the first n of two draws per character",
+       {"16384"},
+       "",
+       "3632074.660000\n",
+       "",
+       0},
+  };
+  for (const golden_case &c : cases) expect_golden(kLumetra, c);
 }
 
 TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
@@ -181,8 +205,9 @@ TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
 }
 
 TEST(LumetraLimits, AFailedWriteIsReported) {
-  const run_result r =
-      run_program("/bin/sh", {"-c", "exec \"$0\" 2 >/dev/full", kLumetra});
+  run_limits limits;
+  limits.output_file = "/dev/full";
+  const run_result r = run_program(kLumetra, {"2"}, "", limits);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, lumetra_text::kWriteError);
 }

@@ -22,10 +22,15 @@ class memory_cgroup {
   bool made() const { return !directory_.empty(); }
   const std::string &directory() const { return directory_; }
   const std::string &why_not() const { return why_not_; }
+  // The page cache of the group and its descendants that the kernel lists
+  // as inactive, first to be reclaimed (memory.stat's inactive_file,
+  // version 1 total_inactive_file); 0 when it cannot be read.
+  unsigned long long inactive_file_bytes() const;
 
  private:
   std::string directory_;
   std::string why_not_;
+  int version_ = 0;
 };
 
 // Skips the test, with the reason, where the group could not be made.

@@ -9,6 +9,7 @@ std::vector<int> script;
 size_t next_value = 0;
 int after_script = 0;
 long draws = 0;
+long calls = 0;
 
 int library_rand() {
   using rand_fn = int (*)();
@@ -33,7 +34,16 @@ long scripted_draws() {
   return draws;
 }
 
+void reset_rand_calls() {
+  calls = 0;
+}
+
+long rand_calls() {
+  return calls;
+}
+
 extern "C" int rand(void) noexcept {
+  calls++;
   if (!scripted) return library_rand();
   draws++;
   const int value = next_value < script.size() ? script[next_value++] : after_script;

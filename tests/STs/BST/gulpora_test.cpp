@@ -2,12 +2,8 @@
 // it has read enough of the stream, which is compared byte for byte with
 // the stream the program must write; one run checks from outside that the
 // memory it reports is really the process's own.
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <fstream>
 #include <string>
@@ -77,35 +73,18 @@ long resident_kib(pid_t pid) {
 
 // When the label 20 MB is out, 19999 blocks of 1000 bytes have been asked
 // for; a request that the compiler dropped, or memory never touched, would
-// leave the process far smaller.
+// leave the process far smaller.  The size is read while the process runs,
+// just before it is stopped.
 TEST(Gulpora, TheMemoryItCountsIsReallyTaken) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(kGulpora.c_str(), kGulpora.c_str(), (char *)nullptr);
-    _exit(127);
-  }
-  close(out[1]);
   const std::string label = stream_through_label(2);
-  std::string seen;
-  const time_t deadline = time(nullptr) + 20;
-  while (seen.size() < label.size() && time(nullptr) < deadline) {
-    pollfd ready{out[0], POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    seen.append(buffer, (size_t)n);
-  }
-  const long kib = resident_kib(pid);
-  kill(pid, SIGKILL);
-  close(out[0]);
-  waitpid(pid, nullptr, 0);
-  ASSERT_GE(seen.size(), label.size());
-  EXPECT_EQ(seen.substr(0, label.size()), label);
+  long kib = -1;
+  run_limits limits;
+  limits.timeout_seconds = 20;
+  limits.stop_after_stdout_bytes = label.size();
+  limits.on_stop = [&kib](pid_t pid) { kib = resident_kib(pid); };
+  const run_result r = run_program(kGulpora, {}, "", limits);
+  ASSERT_TRUE(r.stopped) << "status " << r.status << ", signal " << r.signal;
+  EXPECT_EQ(r.out.substr(0, label.size()), label);
   EXPECT_GE(kib, 19999 * 1000 / 1024) << "resident KiB when the label 20 MB was written";
 }
 

@@ -116,7 +116,9 @@ TEST(FilmaroRun, ReportsMemoryThatCannotBeHad) {
 
 TEST(FilmaroRun, ReportsAReadError) {
   // A directory as standard input: every read fails with EISDIR.
-  const run_result r = run_program("/bin/sh", {"-c", "exec \"$0\" < /", kFilmaro});
+  run_limits limits;
+  limits.input_file = "/";
+  const run_result r = run_program(kFilmaro, {}, "", limits);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, formatted(filmaro_text::kReadError, strerror(EISDIR)));
