@@ -7,14 +7,18 @@
  * same line on every run and on every system.
  * Limits: 0 <= n <= 135818791, the largest n for which 1000 IPLs of at most
  * n(n - 1)/2 each add up exactly in 64 bits.  Cost: each trial is linear in
- * the word's 2n + 1 characters, and its 2n + 1 random draws dominate (about
- * 2 s for the 1000 trials at n = 49999); memory is the word plus a stack as
- * deep as the tallest tree drawn. */
+ * the word's 2n + 1 characters, and its random draws dominate: one per
+ * character up to 32768 characters (n <= 16383), two beyond, where one more
+ * shuffle before the first trial adds the draws of one trial (some 1.4 s of
+ * processor time for the 1000 trials at n = 49999); memory is the word plus
+ * a stack as deep as the tallest tree drawn, each weighed against the memory
+ * at hand before it is taken. */
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "decimal.h"
 #include "lumetra-texts.h"
+#include "memory-budget.h"
 #include "own-random.h"
 
 namespace {
@@ -31,9 +35,12 @@ long long ipl;  // IPL of the tree being parsed; at most n(n - 1)/2
 int *pending_depths;
 size_t pending_count, pending_capacity;
 
+// A larger stack is weighed like the word before it is taken, so a stack the
+// memory at hand cannot hold ends the run with a message instead of a kill.
 bool push_pending(int depth) {
   if (pending_count == pending_capacity) {
     const size_t capacity = pending_capacity == 0 ? 16 : 2 * pending_capacity;
+    if (!memory_budget_allows_further(capacity * sizeof *pending_depths)) return false;
     void *grown = realloc(pending_depths, capacity * sizeof *pending_depths);
     if (grown == nullptr) return false;
     pending_depths = static_cast<int *>(grown);
@@ -124,22 +131,27 @@ int main(int argc, char **argv) {
     return 1;
   }
   len = (int)(2 * n + 1);
-  char *word = static_cast<char *>(malloc((size_t)len));
+  // The word is filled at once: a length the memory at hand cannot hold is
+  // refused here rather than killed by the kernel while it is filled.
+  char *word = memory_budget_allows((unsigned long long)len)
+                   ? static_cast<char *>(malloc((size_t)len))
+                   : nullptr;
   if (word == nullptr) {
     fprintf(stderr, lumetra_text::kNoWordMemory, len);
     return 1;
   }
   for (int i = 0; i < len; i++) word[i] = i < n ? '1' : '0';
 
-  // Each trial shuffles the word as the previous one left it.  A shuffle that
-  // exchanges every position with one drawn from the whole word leaves the
-  // sorted word's '1's drifting towards its start, and the first tree's IPL
-  // near 0.053 n^2 instead of 1.8 n^1.5: a bias of the mean that grows as
-  // the square root of n (3 % at n = 10^6).  Beyond one draw per step, where
-  // every output is new anyway, the word is shuffled once before the first
-  // trial, so the first tree drawn already starts from a shuffled word.  Up
-  // to n = 16383 the outputs stay as they have always been (the bias there
-  // is below 0.4 %, half a standard error).
+  // Each trial shuffles the word as the previous one left it.  One pass of a
+  // shuffle that exchanges every position with one drawn from the whole word
+  // leaves the sorted word's '1's drifting towards its start, and the first
+  // tree's IPL near 0.053 n^2 instead of 1.8 n^1.5: a bias of the mean that
+  // grows as the square root of n (3 % at n = 10^6).  Where a step takes two
+  // draws (beyond 32768 characters) the word is shuffled once before the
+  // first trial, so the first tree drawn starts from a shuffled word.  Up to
+  // n = 16383 the first trial shuffles the sorted word itself, one draw a
+  // step, as the sampler's definition has it; the bias there is below 0.4 %,
+  // half a standard error.
   if (len > (int)RANDOM15_RANGE) shuffle(word);
   long long total = 0;  // at most kTrials * n(n - 1)/2, which fits
   for (int trial = 0; trial < kTrials; trial++) {
