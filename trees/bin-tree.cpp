@@ -244,17 +244,23 @@ int saturated_ipl() {
 
 }  // namespace
 
-extern "C" int init_bin_tree_gen(int n) {
+extern "C" unsigned long long bin_tree_gen_bytes(int n) {
   if (n <= 1) return 0;
   const size_t counts = table_counts(n);
   if (counts == 0) return 0;
+  const unsigned long long roots_bytes = ((unsigned long long)n + 1) * sizeof(double);
+  const unsigned long long stack_entries = (unsigned long long)n / 2 + 1;
+  return counts * sizeof(uint16_t) + roots_bytes +
+         stack_entries * sizeof(pending_subtree);
+}
+
+extern "C" int init_bin_tree_gen(int n) {
   // Every table is filled at once: a size the memory cannot hold is refused
   // here rather than killed by the kernel while it is filled.
-  const unsigned long long roots_bytes = ((unsigned long long)n + 1) * sizeof(double);
+  const unsigned long long bytes = bin_tree_gen_bytes(n);
+  if (bytes == 0 || !memory_budget_allows(bytes)) return 0;
+  const size_t counts = table_counts(n);
   const size_t stack_entries = (size_t)n / 2 + 1;
-  if (!memory_budget_allows(counts * sizeof(uint16_t) + roots_bytes +
-                            stack_entries * sizeof(pending_subtree)))
-    return 0;
 
   double *roots =
       (double *)malloc(((size_t)n + 1) * sizeof(double));  // only for the build

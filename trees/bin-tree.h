@@ -25,6 +25,12 @@ extern "C" {
  * the tables held before the call, if any, are kept unchanged. */
 int init_bin_tree_gen(int n);
 
+/* The bytes init_bin_tree_gen(n) takes, and weighs against the memory at
+ * hand before it takes them: the split tables (about n^2 bytes), the build's
+ * square roots and the sampler's stack.  0 when n <= 1 or when the tables
+ * would pass a size_t, sizes init_bin_tree_gen refuses without taking any. */
+unsigned long long bin_tree_gen_bytes(int n);
+
 /* Releases the tables.  Harmless with no table held, also when repeated. */
 void deinit_bin_tree_gen(void);
 

@@ -1,18 +1,18 @@
-/* morvex-merge: reads the tallies that morvex -T writes (files, or standard
- * input for none and for "-"), any number of records of one kind and N, and
- * prints what one morvex run over all their trees prints: the three
- * averages lines and, for records with tables, the two summed tables.
+/* morvex-merge: reads the tallies that morvex -T and morvex-uniform -T
+ * write (files, or standard input for none and for "-"), any number of
+ * records of one kind and N, and prints what one run over all their trees
+ * prints: the three averages lines and, for records with tables, the two
+ * summed tables.  With -T it writes instead the record of that one run,
+ * byte for byte what the run writes with -T, when the records are its
+ * parts: of one seed and with no trees missing between them.
  *
- * The sums are added as 64-bit integers, refused rather than wrapped past
- * 2^63 - 1, and divided by the total R in double precision as morvex does.
- * A run of morvex adds its double sums exactly up to 2^53; beyond that it
- * rounds at every addition, while the merge rounds the exact sum once, so
- * there the merge is the nearer of the two.  A record of R <= 0 holds no
- * trees: the total R is the sum of the positive Rs, or, when no record has
- * trees, the sum of all Rs, which prints what morvex prints for that R.
- * Memory: the merged tables, 16 bytes an entry. */
-#include <errno.h>
-#include <limits.h>
+ * The records are checked and added up by tally-merge.h; each mean is the
+ * exact sum rounded to a double once and divided by the total R, as
+ * morvex-uniform divides its own.  A run of morvex adds its double sums
+ * exactly up to 2^53, so below that the merge prints its bytes too; beyond
+ * that it rounds at every addition, while the merge rounds the exact sum
+ * once, so there the merge is the nearer of the two.  Nothing is printed
+ * until every input has been read and checked. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,155 +20,93 @@
 #include <string>
 #include <vector>
 
-#include "memory-budget.h"
+#include "morvex-merge-texts.h"
 #include "morvex-texts.h"
+#include "results.h"
 #include "tallies.h"
+#include "tally-merge.h"
+#include "terminal-text.h"
 
 namespace {
 
-const char kProgram[] = "morvex-merge";
+using namespace morvex_merge_text;
 
-[[noreturn]] void fail(const std::string &message) {
-  fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+[[noreturn]] void refuse(const text_stream &err, const std::string &why) {
+  print_text(err, kRefused, why.c_str());
   exit(1);
 }
 
-void usage_and_fail() {
-  fprintf(stderr,
-          "Usage: %s [FILE...]\n"
-          "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
-          "into what one morvex run over all their trees prints.\n",
-          kProgram);
-  exit(1);
-}
-
-struct merged_run {
-  bool started = false;
-  std::string first_source;
-  run_tallies first;  // kind, N and tables of the first record
-  int64_t positive_trees = 0, all_trees = 0;
-  int64_t height_sum = 0, ipl_sum = 0;
-  std::vector<tally_entry> heights, ipls;
-};
-
-std::string describe(const run_tallies &t) {
-  return std::string("kind ") + t.kind + ", N = " + std::to_string(t.nodes) +
-         (t.tables ? ", with tables" : ", without tables");
-}
-
-void add_checked(int64_t *total, int64_t more, const std::string &source,
-                 const char *what) {
-  if (__builtin_add_overflow(*total, more, total))
-    fail(source + ": the merged " + what + " passes 2^63 - 1");
-}
-
-// Two ascending tables into one, counts of equal values added.
-std::vector<tally_entry> merge_tables(const std::vector<tally_entry> &a,
-                                      const std::vector<tally_entry> &b,
-                                      const std::string &source) {
-  const unsigned long long bytes =
-      (unsigned long long)(a.size() + b.size()) * sizeof(tally_entry);
-  if (!memory_budget_allows(bytes))
-    fail(source + ": the merged tables do not fit the memory at hand");
-  std::vector<tally_entry> out;
-  out.reserve(a.size() + b.size());
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    if (j == b.size() || (i < a.size() && a[i].value < b[j].value)) {
-      out.push_back(a[i++]);
-    } else if (i == a.size() || b[j].value < a[i].value) {
-      out.push_back(b[j++]);
-    } else {
-      tally_entry e = a[i++];
-      add_checked(&e.count, b[j++].count, source, "count");
-      out.push_back(e);
-    }
+// The record of the one run the records split, in the tallies writer's
+// lines: the same bytes as that run's own -T.
+void write_merged_tallies(const text_stream &err, const merged_tallies &m) {
+  if (!m.not_one_run.empty()) {
+    print_text(err, kNotOneRun, m.not_one_run.c_str());
+    exit(1);
   }
-  return out;
+  if (!m.squares) {
+    put_text(err, kSquaresUnknown);
+    exit(1);
+  }
+  run_tallies head;
+  head.kind = m.kind;
+  head.nodes = m.nodes;
+  head.trees = (int)m.trees;  // at most INT_MAX: not_one_run says so otherwise
+  head.seed = m.seed;
+  head.first_tree = m.first_tree;
+  head.height_sum = m.height_sum;
+  head.ipl_sum = m.ipl_sum;
+  head.squares = true;
+  head.height_square_sum = m.height_square_sum;
+  head.ipl_square_sum = m.ipl_square_sum;
+  write_tally_head(stdout, head);
+  if (m.tables) {
+    fputs(kTallyHeightsLine, stdout);
+    for (const tally_entry &e : m.heights) write_tally_row(stdout, e.value, e.count);
+    fputs(kTallyIplsLine, stdout);
+    for (const tally_entry &e : m.ipls) write_tally_row(stdout, e.value, e.count);
+  }
+  fputs(kTallyEndLine, stdout);
 }
 
-void add_record(merged_run *m, const run_tallies &t, const std::string &source) {
-  if (!m->started) {
-    m->started = true;
-    m->first_source = source;
-    // What later records must match; the first's tables are merged below.
-    m->first.kind = t.kind;
-    m->first.nodes = t.nodes;
-    m->first.tables = t.tables;
-  } else if (t.kind != m->first.kind || t.nodes != m->first.nodes ||
-             t.tables != m->first.tables) {
-    fail(source + ": tallies of " + describe(t) + " do not match those of " +
-         m->first_source + " (" + describe(m->first) + ")");
-  }
-  add_checked(&m->all_trees, t.trees, source, "number of trees");
-  if (t.trees > 0) add_checked(&m->positive_trees, t.trees, source, "number of trees");
-  add_checked(&m->height_sum, t.height_sum, source, "sum of heights");
-  add_checked(&m->ipl_sum, t.ipl_sum, source, "sum of IPLs");
-  if (t.tables) {
-    m->heights = merge_tables(m->heights, t.heights, source);
-    m->ipls = merge_tables(m->ipls, t.ipls, source);
-  }
-}
-
-void read_stream(merged_run *m, FILE *in, const std::string &name) {
-  long line = 0;
-  run_tallies t;
-  std::string why;
-  for (;;) {
-    const long first_line = line + 1;
-    switch (read_tallies(in, &t, &line, &why)) {
-      case TALLY_NO_MORE:
-        if (ferror(in)) fail(name + ": " + strerror(errno));
-        return;
-      case TALLY_BAD:
-        if (ferror(in)) fail(name + ": " + strerror(errno));
-        fail(name + ":" + std::to_string(line) + ": " + why);
-      case TALLY_READ:
-        add_record(m, t, name + ":" + std::to_string(first_line));
-        break;
-    }
-  }
-}
-
-void read_input(merged_run *m, const char *path) {
-  if (strcmp(path, "-") == 0) {
-    read_stream(m, stdin, "standard input");
-    return;
-  }
-  FILE *in = fopen(path, "r");
-  if (in == nullptr) fail(std::string("cannot read '") + path + "': " + strerror(errno));
-  read_stream(m, in, path);
-  fclose(in);
-}
-
-void print_merged(const merged_run &m) {
-  const int64_t trees = m.positive_trees > 0 ? m.positive_trees : m.all_trees;
-  print_averages((double)m.height_sum, (double)m.ipl_sum, (double)trees, m.first.nodes);
-  if (!m.first.tables) return;
-  fputs(morvex_text::kHeightTable, stdout);
-  for (const tally_entry &e : m.heights) print_table_entry(e.value, e.count);
-  fputs(morvex_text::kIplTable, stdout);
-  for (const tally_entry &e : m.ipls) print_table_entry(e.value, e.count);
+void print_merged(const text_stream &out, const merged_tallies &m) {
+  print_exact_averages(out, (unsigned __int128)m.height_sum, (unsigned __int128)m.ipl_sum,
+                       m.trees, m.nodes);
+  if (!m.tables) return;
+  print_table_heading(out, morvex_text::kHeightTable);
+  for (const tally_entry &e : m.heights) print_table_row(out, e.value, e.count);
+  print_table_heading(out, morvex_text::kIplTable);
+  for (const tally_entry &e : m.ipls) print_table_row(out, e.value, e.count);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::vector<const char *> inputs;
-  bool options_done = false;
+  const text_stream out = text_stream_for(stdout), err = text_stream_for(stderr);
+  std::vector<std::string> inputs;
+  bool options_done = false, tallies = false;
   for (int i = 1; i < argc; i++) {
-    if (!options_done && strcmp(argv[i], "--") == 0)
+    if (!options_done && strcmp(argv[i], "--") == 0) {
       options_done = true;
-    else if (!options_done && argv[i][0] == '-' && argv[i][1] != '\0')
-      usage_and_fail();
-    else
+    } else if (!options_done && strcmp(argv[i], "-T") == 0) {
+      tallies = true;
+    } else if (!options_done && argv[i][0] == '-' && argv[i][1] != '\0') {
+      put_text(err, kUsage);
+      return 1;
+    } else {
       inputs.push_back(argv[i]);
+    }
   }
   if (inputs.empty()) inputs.push_back("-");
-  merged_run m;
-  for (const char *path : inputs) read_input(&m, path);
-  if (!m.started) fail("no tallies in the input (the output of morvex -T)");
-  print_merged(m);
-  if (fflush(stdout) != 0 || ferror(stdout)) fail("cannot write standard output");
+  merged_tallies merged;
+  std::string why;
+  if (!merge_tally_inputs(inputs, &merged, &why)) refuse(err, why);
+  if (tallies)
+    write_merged_tallies(err, merged);
+  else
+    print_merged(out, merged);
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    put_text(err, kWriteError);
+    return 1;
+  }
   return 0;
 }

@@ -1,7 +1,9 @@
 /* morvex's fixed texts, as ISO-8859-1 bytes (the accented letters of the
  * Portuguese are single bytes): the program writes them and its tests expect
- * them, so each is spelled once, here.  The formats take the arguments named
- * beside them. */
+ * them, so each is spelled once, here.  morvex-merge and morvex-uniform
+ * print the results and some messages in these same texts.  They go out
+ * through terminal-text.h, as UTF-8 on a terminal of a UTF-8 locale.  The
+ * formats take the arguments named beside them. */
 #ifndef MORVEX_TEXTS_H
 #define MORVEX_TEXTS_H
 
@@ -41,7 +43,9 @@ inline constexpr char kMeanEpl[] =
     "EPL m\xe9"
     "dio: %f\n";
 
-// The table mode's headings; each row is "%d %d\n", a value and its count.
+// The table mode's headings; each row is a value and its count, two
+// decimal integers and one space between them (results.h): up to 64 bits,
+// and up to 128 for the IPLs of morvex-uniform.
 inline constexpr char kHeightTable[] = "Tabela de alturas\n";
 inline constexpr char kIplTable[] = "Tabela de IPLs\n";
 

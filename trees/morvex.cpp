@@ -5,10 +5,13 @@
  *
  * The driver prepares exactly one module for the run, draws the trees through
  * its published functions and releases it after the last line of output.
- * Its only heap memory is the two counting tables of the table mode: N + 1
- * and N(N-1)/2 + 1 ints (about 2N^2 bytes), taken zero-filled and touched
- * only where a value is counted.  Every failure is one Portuguese line on
- * standard error and status 1; the texts are ISO-8859-1 bytes. */
+ * Its only heap memory is the two counting tables of the table mode, which
+ * grow with the distinct heights and IPLs drawn (at most R each, at most 43
+ * bytes a value) and are weighed against the memory at hand as they grow.
+ * Every failure is one Portuguese line on standard error and status 1; the
+ * texts are ISO-8859-1 bytes, shown as UTF-8 on a UTF-8 terminal
+ * (terminal-text.h). */
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,19 +19,27 @@
 #include <unistd.h>
 
 #include "bin-tree.h"
+#include "memory-budget.h"
 #include "morvex-texts.h"
 #include "options.h"
 #include "own-random.h"
 #include "progress.h"
+#include "results.h"
 #include "tallies.h"
-#include "vestrel-record.h"
+#include "terminal-text.h"
+#include "value-counts.h"
+#include "vestrel-readout.h"
 
 namespace {
 
 using namespace morvex_text;
 
+// Where the texts go: the results on standard output, the messages and the
+// progress line on standard error.  Set once, first thing in main.
+text_stream results_out{stdout, false}, messages_out{stderr, false};
+
 [[noreturn]] void exit_with_message(const char *message) {
-  fputs(message, stderr);
+  put_text(messages_out, message);
   exit(1);
 }
 
@@ -72,123 +83,171 @@ void measure_one(const tree_source &source, int *height, long long *ipl) {
   }
 }
 
-/* How many trees had each value, indexed by the value itself.  The modules
- * report heights 0..N and IPLs 0..N(N-1)/2 for trees of N nodes; a value
- * outside the table (vestrel's saturated INT_MAX, bin-tree's -1 for a call
- * outside its order) is not counted rather than written past the table. */
+/* How many trees had each value, in memory that grows with the values seen
+ * (value-counts.h).  The modules report heights 0..N and IPLs 0..N(N-1)/2
+ * for trees of N nodes; a value outside (bin-tree's -1 for a call outside
+ * its order) is not counted, so a table never holds what no tree has. */
 struct frequency_table {
-  int *counts;        // null: not counting (averages mode)
-  int64_t last;       // the greatest index
-  int64_t low, high;  // the smallest and greatest value counted; low > high: none
+  bool counting;  // false in the averages mode
+  int64_t last;   // the greatest value a tree can have
+  value_counts counts;
 };
 
-void count_value(frequency_table *t, long long value) {
-  if (t->counts == nullptr || value < 0 || value > t->last) return;
-  t->counts[value]++;
-  if (value < t->low) t->low = value;
-  if (value > t->high) t->high = value;
+// True once counted (or not counting); false when the counts cannot grow.
+bool count_tree_value(frequency_table *t, long long value) {
+  if (!t->counting || value < 0 || value > t->last) return true;
+  return count_value(&t->counts, value);
 }
 
-// A zero-filled table of entries 0..last, or the allocation message and exit.
-frequency_table allocate_table(uint64_t last) {
-  if (last >= SIZE_MAX / sizeof(int)) exit_with_message(kAllocationError);
-  int *counts = (int *)calloc((size_t)last + 1, sizeof(int));
-  if (counts == nullptr) exit_with_message(kAllocationError);
-  return {counts, (int64_t)last, (int64_t)last + 1, -1};
+// A table of values 0..last; it takes memory only as values arrive.
+frequency_table start_table(int64_t last) {
+  return {true, last, empty_value_counts(nullptr)};
 }
 
-// Only the range that holds counts is visited: an IPL table of a large N is
-// mostly zeros that were never touched.
-void print_table(const char *heading, const frequency_table &t) {
+// The rows in ascending order of value, under the results' heading.
+void print_table(const char *heading, frequency_table *t) {
+  print_table_heading(results_out, heading);
+  const size_t rows = sort_value_counts(&t->counts);
+  for (size_t i = 0; i < rows; i++)
+    print_table_row(results_out, t->counts.slots[i].value, t->counts.slots[i].count);
+}
+
+// The same rows as lines of a tallies record.
+void write_table(const char *heading, frequency_table *t) {
   fputs(heading, stdout);
-  for (int64_t value = t.low; value <= t.high; value++)
-    if (t.counts[value] != 0) print_table_entry(value, t.counts[value]);
+  const size_t rows = sort_value_counts(&t->counts);
+  for (size_t i = 0; i < rows; i++)
+    write_tally_row(stdout, t->counts.slots[i].value, t->counts.slots[i].count);
 }
 
-struct tallies {
+// What the trees of a run add up to.
+struct run_sums {
   double height_sum = 0.0, ipl_sum = 0.0;
-  // The same sums as integers, for -T; a sum past 64 bits is recorded as
-  // such rather than wrapped.
+  // With `exact` (-T), the same sums as integers and the sums of the
+  // squares, which cost some 10% of a run of trees of a few nodes: a sum
+  // past 64 bits is recorded as such rather than wrapped.  The squares
+  // cannot pass 128 bits while the sums fit: a height is at most 2^31 and
+  // an IPL below 2^61, so a square sum stays below 2^61 times its sum.
+  bool exact = false;
   int64_t exact_height_sum = 0, exact_ipl_sum = 0;
+  unsigned __int128 height_square_sum = 0, ipl_square_sum = 0;
   bool exact_overflow = false;
-  frequency_table heights{nullptr, 0, 1, 0}, ipls{nullptr, 0, 1, 0};
+  frequency_table heights{false, 0, empty_value_counts(nullptr)},
+      ipls{false, 0, empty_value_counts(nullptr)};
 };
 
-void draw_trees(const tree_source &source, int trees, tallies *t) {
+void add_tree(run_sums *t, int height, long long ipl) {
+  t->height_sum += (double)height;
+  t->ipl_sum += (double)ipl;
+  if (!t->exact) return;
+  t->exact_overflow |=
+      __builtin_add_overflow(t->exact_height_sum, height, &t->exact_height_sum);
+  t->exact_overflow |= __builtin_add_overflow(t->exact_ipl_sum, ipl, &t->exact_ipl_sum);
+  t->height_square_sum += (unsigned __int128)((int64_t)height * height);
+  t->ipl_square_sum += (unsigned __int128)ipl * (unsigned __int128)ipl;
+}
+
+void draw_trees(const tree_source &source, int trees, run_sums *t) {
   progress_line progress =
-      start_progress(trees, isatty(STDERR_FILENO), stderr, monotonic_seconds);
+      start_progress(trees, isatty(STDERR_FILENO), messages_out, monotonic_seconds);
   for (int i = 0; i < trees; i++) {
     int height;
     long long ipl;
     measure_one(source, &height, &ipl);
-    t->height_sum += (double)height;
-    t->ipl_sum += (double)ipl;
-    t->exact_overflow |=
-        __builtin_add_overflow(t->exact_height_sum, height, &t->exact_height_sum);
-    t->exact_overflow |= __builtin_add_overflow(t->exact_ipl_sum, ipl, &t->exact_ipl_sum);
-    count_value(&t->heights, height);
-    count_value(&t->ipls, ipl);
+    add_tree(t, height, ipl);
+    if (!count_tree_value(&t->heights, height) || !count_tree_value(&t->ipls, ipl)) {
+      end_progress(progress);
+      exit_with_message(kAllocationError);
+    }
     tick_progress(&progress, i + 1);
   }
   end_progress(progress);
 }
 
-void allocate_tables(const tree_source &source, tallies *t) {
-  const uint64_t n = (uint64_t)source.nodes;  // at least 1 once a module is prepared
-  t->heights = allocate_table(n);
-  t->ipls = allocate_table(n * (n - 1) / 2);  // below 2^62: no overflow
+void start_tables(const tree_source &source, run_sums *t) {
+  const int64_t n = source.nodes;  // at least 1 once a module is prepared
+  t->heights = start_table(n);
+  t->ipls = start_table(n * (n - 1) / 2);  // below 2^61: no overflow
 }
 
-void free_tables(const tallies &t) {
-  free(t.heights.counts);
-  free(t.ipls.counts);
+void free_tables(run_sums *t) {
+  release_value_counts(&t->heights.counts);
+  release_value_counts(&t->ipls.counts);
 }
 
 // The averages, and in table mode the two tables after them.
 void run_results(const tree_source &source, const morvex_settings &s) {
-  tallies t;
-  if (s.table) allocate_tables(source, &t);
+  run_sums t;
+  if (s.table) start_tables(source, &t);
   draw_trees(source, s.trees, &t);
-  print_averages(t.height_sum, t.ipl_sum, s.trees, source.nodes);
+  print_averages(results_out, t.height_sum, t.ipl_sum, s.trees, (uint64_t)source.nodes);
   if (s.table) {
-    print_table(kHeightTable, t.heights);
-    print_table(kIplTable, t.ipls);
-    free_tables(t);
+    print_table(kHeightTable, &t.heights);
+    print_table(kIplTable, &t.ipls);
+    free_tables(&t);
   }
 }
 
 /* -T: the run's exact tallies instead of its results, for morvex-merge.
- * The tables, in table mode, are the same counters and cost as there. */
+ * The tables, in table mode, are the same counts and cost as there. */
 void run_tally_mode(const tree_source &source, const morvex_settings &s) {
-  tallies t;
-  if (s.table) allocate_tables(source, &t);
+  run_sums t;
+  t.exact = true;
+  if (s.table) start_tables(source, &t);
   draw_trees(source, s.trees, &t);
   if (t.exact_overflow) exit_with_message(kExactSumOverflow);
-  run_tallies header;
-  header.kind = s.kind;
-  header.nodes = s.nodes;
-  header.trees = s.trees;
-  header.seed = s.seed;
-  header.height_sum = t.exact_height_sum;
-  header.ipl_sum = t.exact_ipl_sum;
-  write_tally_header(header);
+  run_tallies head;
+  head.kind = s.kind == 'b' ? tally_kind::b : tally_kind::p;
+  head.nodes = (uint64_t)s.nodes;
+  head.trees = s.trees;
+  head.seed = s.seed;
+  head.first_tree = 0;
+  head.height_sum = t.exact_height_sum;
+  head.ipl_sum = t.exact_ipl_sum;
+  head.squares = true;
+  head.height_square_sum = t.height_square_sum;
+  head.ipl_square_sum = t.ipl_square_sum;
+  write_tally_head(stdout, head);
   if (s.table) {
-    print_table(kTallyHeightsLine, t.heights);
-    print_table(kTallyIplsLine, t.ipls);
-    free_tables(t);
+    write_table(kTallyHeightsLine, &t.heights);
+    write_table(kTallyIplsLine, &t.ipls);
+    free_tables(&t);
   }
   fputs(kTallyEndLine, stdout);
 }
 
+/* What one run of `s` takes from the memory at hand, weighed as its module
+ * weighs it before taking anything: the module's block for N (bin-tree's
+ * split tables, vestrel's pool) and the slack of the budget.  0 where the
+ * module refuses N without taking memory.  The table mode's counters come on
+ * top of it. */
+unsigned long long module_memory_need(const morvex_settings &s) {
+  const unsigned long long block =
+      s.kind == 'b' ? bin_tree_gen_bytes(s.nodes) : bst_pool_bytes(s.nodes);
+  return block == 0 ? 0 : memory_budget_with_slack(block);
+}
+
+// A byte count of the -q line: at most 2^63 - 1, which any reader's signed
+// 64-bit arithmetic holds.
+unsigned long long settings_bytes(unsigned long long bytes) {
+  return bytes < (unsigned long long)INT64_MAX ? bytes : (unsigned long long)INT64_MAX;
+}
+
 /* -q: the settings as read, on one line, before any seeding or memory is
- * taken; morvex-parallel learns R and the seed from it exactly as morvex
- * reads them.  A usage error is reported as in every mode. */
+ * taken; morvex-parallel learns R, the seed, the output and the memory one
+ * part takes beside what is at hand from it exactly as morvex reads and
+ * weighs them.  A usage error is reported as in every mode. */
 void print_settings(const morvex_settings &s) {
-  printf("morvex-settings 1 kind %c nodes %d trees %d seed %d seed-from %s mode %s\n",
-         s.kind, s.nodes, s.trees, s.seed, s.seed_given ? "option" : "clock",
-         s.draw    ? "drawing"
-         : s.table ? "table"
-                   : "averages");
+  const char *mode = s.draw ? "drawing" : s.table ? "table" : "averages";
+  printf("morvex-settings 2 kind %c nodes %d trees %d seed %d seed-from %s mode %s",
+         s.kind, s.nodes, s.trees, s.seed, s.seed_given ? "option" : "clock", mode);
+  printf(" output %s memory-need %llu memory-at-hand ",
+         s.tally_output ? "tallies" : "results", settings_bytes(module_memory_need(s)));
+  const unsigned long long at_hand = memory_at_hand_under("");
+  if (at_hand == ULLONG_MAX)
+    puts("unknown");
+  else
+    printf("%llu\n", settings_bytes(at_hand));
 }
 
 // Output lost on the way (a full disk, say) is a failure, not a success.
@@ -214,13 +273,15 @@ void run_drawing(const tree_source &source, const morvex_settings &s) {
   }
   // The measures follow the whole drawing, and only a drawing that was written.
   check_output_written();
-  fprintf(stderr, kDrawnHeight, height);
-  fprintf(stderr, kDrawnIpl, ipl);
+  print_text(messages_out, kDrawnHeight, height);
+  print_text(messages_out, kDrawnIpl, ipl);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+  results_out = text_stream_for(stdout);
+  messages_out = text_stream_for(stderr);
   morvex_settings settings = default_settings((int)time(nullptr));
   switch (read_options(argc, argv, &settings)) {
     case OPTIONS_OK:
@@ -239,7 +300,7 @@ int main(int argc, char **argv) {
   const tree_source source = prepare(settings);
   if (settings.draw)
     run_drawing(source, settings);
-  else if (settings.tallies)
+  else if (settings.tally_output)
     run_tally_mode(source, settings);
   else
     run_results(source, settings);

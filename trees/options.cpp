@@ -73,7 +73,7 @@ bool set_flag(char letter, morvex_settings *s) {
       s->label_is_format = true;
       return true;
     case 'T':
-      s->tallies = true;
+      s->tally_output = true;
       return true;
     case 'q':
       s->query = true;

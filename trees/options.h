@@ -14,7 +14,7 @@ struct morvex_settings {
   bool draw;             // -d: drawing mode
   bool table;            // -h: table mode
   bool label_is_format;  // -c: kind p labels nodes by formatting their keys
-  bool tallies;          // -T: the exact tallies of the run instead of its results
+  bool tally_output;     // -T: the exact tallies of the run instead of its results
   bool query;            // -q: the settings as read, then stop before any tree
   bool seed_given;       // a -s value was read (else the seed is the clock's)
   // Each text holds at most sizeof - 1 characters; the default literal fills

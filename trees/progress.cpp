@@ -19,7 +19,7 @@ double monotonic_seconds(void) {
   return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-progress_line start_progress(int total, bool watched, FILE *terminal,
+progress_line start_progress(int total, bool watched, const text_stream &terminal,
                              double (*clock)(void)) {
   const double now = clock();
   const bool shown = watched && total > 0;
@@ -35,12 +35,12 @@ void check_progress(progress_line *p, int done) {
   p->last_check = now;
   p->next_check = done < p->total - p->stride ? done + p->stride : p->total;
   if (now - p->start < kQuietSeconds || now - p->last_shown < kRefreshSeconds) return;
-  const int width =
-      fprintf(p->terminal, morvex_text::kProgress, done, p->total) - 1;  // less the "\r"
+  // Characters, as the Latin-1 text counts them, less the "\r".
+  const int width = print_text(p->terminal, morvex_text::kProgress, done, p->total) - 1;
   if (width > p->shown_width) p->shown_width = width;
   p->last_shown = now;
 }
 
 void end_progress(const progress_line &p) {
-  if (p.shown_width > 0) fprintf(p.terminal, "\r%*s\r", p.shown_width, "");
+  if (p.shown_width > 0) fprintf(p.terminal.file, "\r%*s\r", p.shown_width, "");
 }

@@ -7,11 +7,13 @@
  * readings come less than 10 ms apart and halving when they are more than
  * 100 ms apart, so its cost per tree stays one comparison.  The clock and the
  * stream are the caller's, so the timing can be tested on a clock the test
- * controls. */
+ * controls; the words go out as the stream shows texts (terminal-text.h). */
 #ifndef MORVEX_PROGRESS_H
 #define MORVEX_PROGRESS_H
 
 #include <stdio.h>
+
+#include "terminal-text.h"
 
 struct progress_line {
   int total;
@@ -19,7 +21,7 @@ struct progress_line {
   int stride;
   double start, last_check, last_shown;
   int shown_width;        // characters now on the line after the "\r"; 0: nothing shown
-  FILE *terminal;         // where the line goes
+  text_stream terminal;   // where the line goes
   double (*clock)(void);  // seconds, never decreasing
 };
 
@@ -28,7 +30,7 @@ double monotonic_seconds(void);
 
 // A line for a run of `total` trees, silent when `watched` is false or there is
 // nothing to draw (total <= 0).
-progress_line start_progress(int total, bool watched, FILE *terminal,
+progress_line start_progress(int total, bool watched, const text_stream &terminal,
                              double (*clock)(void));
 
 // Reads the clock and, when it is time, shows `done`; called by tick_progress.

@@ -60,7 +60,8 @@ constexpr int kGroupSize = 4;  // tables a group makes at once
 
 /* Below this size every p of a group is an integer below 2^53, so the
  * group's double product (k + 1) * (j - k) is exactly the integer product
- * the single table converts.  Tables that large would need 2^50 bytes. */
+ * the single table converts.  The tables of all sizes up to that one would
+ * take N(N - 1) bytes, about 2^52. */
 constexpr int kGroupSizeLimit = 1 << 26;
 
 inline entry_pair pair_of(double low, double high) {

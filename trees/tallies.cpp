@@ -1,39 +1,107 @@
-/* Results lines and the tallies format of morvex; see tallies.h.  The
- * reader takes a line at a time into a fixed buffer: every valid line is
- * short (a word and at most 20 characters of digits), so a longer one is
- * refused without being stored.  Cost: linear in the input; memory: the two
- * tables, 16 bytes an entry. */
+/* The tallies format; see tallies.h.  The reader takes a line at a time
+ * into a fixed buffer: every valid line is short (a word and at most 39
+ * digits), so a longer one is refused without being stored, and a message
+ * quotes at most the 62 bytes of a line, escaped.  Cost: linear in the
+ * input; memory: the two tables, 16 bytes an entry. */
 #include "tallies.h"
 
 #include <limits.h>
+#include <stdarg.h>
 #include <string.h>
 
 #include "memory-budget.h"
-#include "morvex-texts.h"
+#include "tallies-texts.h"
+#include "wide-decimal.h"
+
+using namespace tallies_text;
 
 const char kTallyHeightsLine[] = "heights\n";
 const char kTallyIplsLine[] = "ipls\n";
 const char kTallyEndLine[] = "end\n";
 
-void print_averages(double height_sum, double ipl_sum, double trees, int nodes) {
-  const double two_n = (double)(2 * (int64_t)nodes);
-  printf(morvex_text::kMeanHeight, height_sum / trees);
-  printf(morvex_text::kMeanIpl, ipl_sum / trees);
-  printf(morvex_text::kMeanEpl, ipl_sum / trees + two_n);
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr int kVersion = 2;
+
+const char *const kKindWords[] = {"b", "p", "uniform-b", "uniform-p"};
+
+bool is_uniform(tally_kind kind) {
+  return kind == tally_kind::uniform_b || kind == tally_kind::uniform_p;
 }
 
-void print_table_entry(int64_t value, int64_t count) {
-  printf("%lld %lld\n", (long long)value, (long long)count);
+}  // namespace
+
+const char *tally_kind_word(tally_kind kind) {
+  return kKindWords[(int)kind];
 }
 
-void write_tally_header(const run_tallies &t) {
-  printf("morvex-tallies 1\nkind %c\nnodes %d\ntrees %d\nseed %d\n", t.kind, t.nodes,
-         t.trees, t.seed);
-  printf("height-sum %lld\nipl-sum %lld\n", (long long)t.height_sum,
-         (long long)t.ipl_sum);
+void write_tally_head(FILE *out, const run_tallies &t) {
+  fprintf(out,
+          "morvex-tallies %d\nkind %s\nnodes %llu\ntrees %d\nseed %d\nfirst-tree %llu\n",
+          kVersion, tally_kind_word(t.kind), (unsigned long long)t.nodes, t.trees, t.seed,
+          (unsigned long long)t.first_tree);
+  fprintf(out, "height-sum %lld\nipl-sum %lld\nheight-square-sum %s\nipl-square-sum %s\n",
+          (long long)t.height_sum, (long long)t.ipl_sum,
+          u128_decimal(t.height_square_sum).c_str(),
+          u128_decimal(t.ipl_square_sum).c_str());
+}
+
+void write_tally_row(FILE *out, int64_t value, int64_t count) {
+  fprintf(out, "%lld %lld\n", (long long)value, (long long)count);
+}
+
+tree_bounds bounds_of_trees(uint64_t nodes) {
+  const u128 n = nodes;
+  // With k = floor(log2 N), the complete tree fills depths 0..k-1, 2^j nodes
+  // at depth j (their depths add up to (k - 2) 2^k + 2), and puts the other
+  // N - 2^k + 1 nodes at depth k.
+  const int k = 63 - __builtin_clzll((unsigned long long)nodes);
+  const u128 above = (u128)1 << k;
+  const u128 full_depths = (u128)k * above + 2 - 2 * above;
+  return {(u128)(k + 1), n, full_depths + (u128)k * (n - above + 1), n * (n - 1) / 2};
+}
+
+std::string escaped_bytes(const std::string &bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += (char)c;
+    }
+  }
+  return out;
 }
 
 namespace {
+
+__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  char text[512];
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Input quoted in a message.
+std::string quoted(const char *text) {
+  return "'" + escaped_bytes(text) + "'";
+}
+
+std::string decimal(u128 value) {
+  return u128_decimal(value);
+}
+std::string decimal(int64_t value) {
+  return std::to_string(value);
+}
 
 // One line of a record, without its line feed.
 struct line_reader {
@@ -50,33 +118,41 @@ got next_line(line_reader *r) {
   ++*r->number;
   const size_t length = strlen(r->text);
   if (length == 0 || r->text[length - 1] != '\n') {
-    *r->why = feof(r->in) ? "the record is cut short (no line feed)" : "line too long";
+    *r->why = feof(r->in) ? kCutNoLineFeed : kLineTooLong;
     return got::bad;
   }
   r->text[length - 1] = '\0';
   if (memchr(r->text, '\0', length - 1) != nullptr) {
-    *r->why = "a NUL byte in the line";
+    *r->why = kNulByte;
     return got::bad;
   }
   return got::line;
 }
 
-// A decimal integer as the writer prints it: "0", or an optional minus and
-// digits without a leading zero; false for anything else or past 64 bits.
-bool parse_integer(const char *text, int64_t *value) {
-  const bool negative = *text == '-';
-  const char *digits = negative ? text + 1 : text;
+// The digits of a decimal integer as the writer prints them: "0", or
+// digits without a leading zero; false for anything else or past `limit`.
+bool parse_magnitude(const char *digits, u128 limit, u128 *value) {
   if (digits[0] < '0' || digits[0] > '9') return false;
-  if (digits[0] == '0' && (digits[1] != '\0' || negative)) return false;
-  uint64_t magnitude = 0;
-  const uint64_t limit = negative ? (uint64_t)INT64_MAX + 1 : (uint64_t)INT64_MAX;
+  if (digits[0] == '0' && digits[1] != '\0') return false;
+  u128 magnitude = 0;
   for (const char *p = digits; *p != '\0'; p++) {
     if (*p < '0' || *p > '9') return false;
     const unsigned digit = (unsigned)(*p - '0');
     if (magnitude > (limit - digit) / 10) return false;
     magnitude = magnitude * 10 + digit;
   }
-  *value = negative ? (int64_t)(0 - magnitude) : (int64_t)magnitude;
+  *value = magnitude;
+  return true;
+}
+
+// A signed 64-bit integer: an optional minus (never before "0") and digits.
+bool parse_integer(const char *text, int64_t *value) {
+  const bool negative = *text == '-';
+  if (negative && strcmp(text, "-0") == 0) return false;
+  u128 magnitude;
+  const u128 limit = negative ? (u128)INT64_MAX + 1 : (u128)INT64_MAX;
+  if (!parse_magnitude(negative ? text + 1 : text, limit, &magnitude)) return false;
+  *value = negative ? (int64_t)(0 - (uint64_t)magnitude) : (int64_t)magnitude;
   return true;
 }
 
@@ -85,109 +161,261 @@ bool fail_with(line_reader *r, const std::string &why) {
   return false;
 }
 
-// The next line, which must be "<name> <integer>" with the integer in
-// [low, high].
-bool read_field(line_reader *r, const char *name, int64_t low, int64_t high,
-                int64_t *value) {
+// The next line, which must be "<name> <number>"; *value_text is then the
+// number's text.
+bool read_named_line(line_reader *r, const char *name, const char **value_text) {
   const got g = next_line(r);
-  if (g == got::end_of_input)
-    return fail_with(r, std::string("the record is cut short before '") + name + "'");
+  if (g == got::end_of_input) return fail_with(r, message(kCutBefore, name));
   if (g == got::bad) return false;
   const size_t name_length = strlen(name);
   if (strncmp(r->text, name, name_length) != 0 || r->text[name_length] != ' ')
-    return fail_with(
-        r, std::string("expected '") + name + " <number>', not '" + r->text + "'");
-  if (!parse_integer(r->text + name_length + 1, value) || *value < low || *value > high)
-    return fail_with(r, std::string("'") + name + "' wants a whole number from " +
-                            std::to_string(low) + " to " + std::to_string(high) +
-                            ", not '" + (r->text + name_length + 1) + "'");
+    return fail_with(r, message(kNotField, name, quoted(r->text).c_str()));
+  *value_text = r->text + name_length + 1;
   return true;
+}
+
+bool out_of_range(line_reader *r, const char *name, const std::string &low,
+                  const std::string &high, const char *text) {
+  return fail_with(
+      r, message(kFieldRange, name, low.c_str(), high.c_str(), quoted(text).c_str()));
+}
+
+// "<name> <integer>" with the integer in [low, high].
+bool read_field(line_reader *r, const char *name, int64_t low, int64_t high,
+                int64_t *value) {
+  const char *text;
+  if (!read_named_line(r, name, &text)) return false;
+  if (!parse_integer(text, value) || *value < low || *value > high)
+    return out_of_range(r, name, decimal(low), decimal(high), text);
+  return true;
+}
+
+// "<name> <unsigned integer>" with the integer in [low, high].
+bool read_wide_field(line_reader *r, const char *name, u128 low, u128 high, u128 *value) {
+  const char *text;
+  if (!read_named_line(r, name, &text)) return false;
+  if (!parse_magnitude(text, high, value) || *value < low)
+    return out_of_range(r, name, decimal(low), decimal(high), text);
+  return true;
+}
+
+std::string counted(u128 count, const char *one, const char *many) {
+  return decimal(count) + " " + (count == 1 ? one : many);
+}
+
+// What the reader knows of a record's trees, for its messages and checks.
+struct run_shape {
+  int64_t trees;  // at least 1
+  uint64_t nodes;
+  std::string of_trees, of_nodes;  // "3 trees", "5 nodes"
+};
+
+// Each of the trees has a value in [least, most], so their sum is in
+// [trees * least, trees * most]; below 2^126, as trees < 2^31 and the
+// values < 2^95.
+bool sum_is_possible(line_reader *r, const run_shape &run, const char *what, int64_t sum,
+                     u128 least, u128 most) {
+  const u128 low = (u128)run.trees * least, high = (u128)run.trees * most;
+  if ((u128)sum >= low && (u128)sum <= high) return true;
+  const char *trees = run.of_trees.c_str(), *nodes = run.of_nodes.c_str();
+  if (low > (u128)INT64_MAX)
+    return fail_with(r, message(kSumPastRange, what, trees, nodes));
+  if (high > (u128)INT64_MAX)
+    return fail_with(r, message(kSumAtLeast, what, trees, nodes, decimal(low).c_str(),
+                                decimal(sum).c_str()));
+  return fail_with(r, message(kSumRange, what, trees, nodes, decimal(low).c_str(),
+                              decimal(high).c_str(), decimal(sum).c_str()));
+}
+
+/* R values x_i in [a, b] with the sum S have a square sum Q from
+ * ceil(S^2 / R) (Cauchy-Schwarz) to b'S - a'(R b' - S), where
+ * a' = max(a, S - (R - 1) b) and b' = min(b, S - (R - 1) a) are the least
+ * and greatest any one value can be beside the others: every x_i has
+ * (x_i - a')(b' - x_i) >= 0, and these add up to (a' + b') S - R a'b' - Q.
+ * These imply R a^2 <= Q <= R b^2.  The sum being possible (R a <= S <=
+ * R b), b' <= S < 2^63, so every term stays below 2^126. */
+struct square_bounds {
+  u128 least, most;
+};
+
+square_bounds squares_of(int64_t trees, int64_t sum, u128 least, u128 most) {
+  const u128 r = (u128)trees, s = (u128)sum;
+  const u128 others_most = (r - 1) * most, others_least = (r - 1) * least;
+  const u128 a = s > others_most && s - others_most > least ? s - others_most : least;
+  const u128 b = s - others_least < most ? s - others_least : most;
+  return {(s * s + r - 1) / r, b * s - a * (r * b - s)};
+}
+
+bool square_sum_is_possible(line_reader *r, const run_shape &run, const char *what,
+                            int64_t sum, u128 square_sum, u128 least, u128 most) {
+  const square_bounds q = squares_of(run.trees, sum, least, most);
+  if (square_sum >= q.least && square_sum <= q.most) return true;
+  return fail_with(
+      r, message(kSquareSumRange, what, run.of_trees.c_str(), run.of_nodes.c_str(),
+                 decimal(sum).c_str(), decimal(q.least).c_str(), decimal(q.most).c_str(),
+                 decimal(square_sum).c_str()));
 }
 
 bool push_entry(line_reader *r, std::vector<tally_entry> *table, tally_entry e) {
   if (table->size() == table->capacity() &&
       !memory_budget_allows((unsigned long long)(table->capacity() * 2 + 16) * sizeof e))
-    return fail_with(r, "the table does not fit the memory at hand");
+    return fail_with(r, kTableTooLarge);
   table->push_back(e);
   return true;
 }
 
-// Table lines up to (and consuming) the line `closing`; checks that the
-// counts add up to `trees` and the values, weighted, to `sum`.
-bool read_table(line_reader *r, const char *closing, int64_t last_value, int64_t trees,
-                int64_t sum, const char *what, std::vector<tally_entry> *table) {
-  __int128 counted = 0, weighted = 0;
+// A table's rows added up: the counts, the values and their squares,
+// weighted by the counts; `wide` when the squares passed 2^128 - 1.
+struct table_sums {
+  u128 counted = 0, weighted = 0, squares = 0;
+  bool wide = false;
+};
+
+void add_row(table_sums *sums, const tally_entry &e) {
+  const u128 value = (u128)e.value, count = (u128)e.count;
+  sums->counted += count;
+  sums->weighted += value * count;  // below 2^126: each below 2^63, 2^31 rows of them
+  u128 square;
+  sums->wide |= __builtin_mul_overflow(value * value, count, &square) ||
+                __builtin_add_overflow(sums->squares, square, &sums->squares);
+}
+
+// Table lines up to (and consuming) the line `closing`, each value in
+// [least, most], their sums into *sums.
+bool read_table(line_reader *r, const char *closing, u128 least, u128 most,
+                const char *what, std::vector<tally_entry> *table, table_sums *sums) {
   for (;;) {
     const got g = next_line(r);
-    if (g == got::end_of_input)
-      return fail_with(r,
-                       std::string("the record is cut short in its ") + what + " table");
+    if (g == got::end_of_input) return fail_with(r, message(kCutInTable, what));
     if (g == got::bad) return false;
-    if (strcmp(r->text, closing) == 0) break;
+    if (strcmp(r->text, closing) == 0) return true;
     char *space = strchr(r->text, ' ');
-    tally_entry e;
     if (space == nullptr)
-      return fail_with(r, std::string("expected '<") + what + "> <count>' or '" +
-                              closing + "', not '" + r->text + "'");
+      return fail_with(r, message(kNotTableLine, what, closing, quoted(r->text).c_str()));
     *space = '\0';
-    if (!parse_integer(r->text, &e.value) || !parse_integer(space + 1, &e.count))
-      return fail_with(r, std::string("expected '<") + what + "> <count>', not '" +
-                              r->text + " " + (space + 1) + "'");
-    if (e.value < 0 || e.value > last_value)
-      return fail_with(r, std::string("no tree of these nodes has the ") + what + " " +
-                              std::to_string(e.value));
+    tally_entry e;
+    if (!parse_integer(r->text, &e.value) || !parse_integer(space + 1, &e.count)) {
+      *space = ' ';
+      return fail_with(r, message(kNotTableRow, what, quoted(r->text).c_str()));
+    }
+    if (e.value < 0 || (u128)e.value < least || (u128)e.value > most)
+      return fail_with(r, message(kNoSuchValue, what, decimal(e.value).c_str()));
     if (!table->empty() && e.value <= table->back().value)
-      return fail_with(r, std::string(what) + " values must ascend");
+      return fail_with(r, message(kValuesAscend, what));
     if (e.count < 1 || e.count > INT_MAX)
-      return fail_with(r, "a count must be from 1 to " + std::to_string(INT_MAX));
+      return fail_with(r, message(kCountRange, INT_MAX));
     if (!push_entry(r, table, e)) return false;
-    counted += e.count;
-    weighted += (__int128)e.value * e.count;
+    add_row(sums, e);
   }
-  if (counted != (trees > 0 ? trees : 0))
-    return fail_with(r,
-                     std::string("the ") + what + " counts do not add up to the trees");
-  if (weighted != sum)
-    return fail_with(r, std::string("the ") + what + " table does not add up to its sum");
+}
+
+// A table read against the record's fields: its counts add up to the
+// trees and its values, weighted, to the sum and, when known, the square
+// sum, which a record without one takes from here.
+bool check_table(line_reader *r, const char *what, const table_sums &sums, int64_t trees,
+                 int64_t sum, bool squares_known, u128 *square_sum) {
+  if (sums.counted != (u128)(trees > 0 ? trees : 0))
+    return fail_with(r, message(kCountsNotTrees, what));
+  if (sums.weighted != (u128)sum) return fail_with(r, message(kTableNotSum, what));
+  if (squares_known && (sums.wide || sums.squares != *square_sum))
+    return fail_with(r, message(kTableNotSquareSum, what));
+  if (!squares_known) *square_sum = sums.squares;
   return true;
 }
 
-bool read_record(line_reader *r, run_tallies *t) {
+bool read_kind(line_reader *r, tally_kind *kind) {
   const got g = next_line(r);
-  if (g == got::end_of_input)
-    return fail_with(r, "the record is cut short before 'kind'");
+  if (g == got::end_of_input) return fail_with(r, message(kCutBefore, "kind"));
   if (g == got::bad) return false;
-  if (strncmp(r->text, "kind ", 5) != 0 ||
-      (strcmp(r->text + 5, "b") != 0 && strcmp(r->text + 5, "p") != 0))
-    return fail_with(r,
-                     std::string("expected 'kind b' or 'kind p', not '") + r->text + "'");
-  t->kind = r->text[5];
-  int64_t nodes, trees, seed;
-  if (!read_field(r, "nodes", t->kind == 'b' ? 2 : 1, INT_MAX, &nodes) ||
+  for (int k = 0; k < 4; k++) {
+    if (strncmp(r->text, "kind ", 5) == 0 && strcmp(r->text + 5, kKindWords[k]) == 0) {
+      *kind = (tally_kind)k;
+      return true;
+    }
+  }
+  return fail_with(r, message(kNotKind, quoted(r->text).c_str()));
+}
+
+// The fields from "nodes" to "first-tree".
+bool read_run(line_reader *r, int version, run_tallies *t) {
+  const bool uniform = is_uniform(t->kind);
+  const int64_t least_nodes = t->kind == tally_kind::b ? 2 : 1;
+  const int64_t most_nodes = uniform ? (int64_t)kTallyMostUniformNodes : INT_MAX;
+  int64_t nodes, trees, seed, first_tree = 0;
+  if (!read_field(r, "nodes", least_nodes, most_nodes, &nodes) ||
       !read_field(r, "trees", INT_MIN, INT_MAX, &trees) ||
-      !read_field(r, "seed", INT_MIN, INT_MAX, &seed) ||
-      !read_field(r, "height-sum", 0, INT64_MAX, &t->height_sum) ||
-      !read_field(r, "ipl-sum", 0, INT64_MAX, &t->ipl_sum))
+      !read_field(r, "seed", INT_MIN, INT_MAX, &seed))
     return false;
-  t->nodes = (int)nodes;
+  // Version 1 records of morvex have no first tree: theirs is 0.
+  if ((version == 2 || uniform) &&
+      !read_field(r, "first-tree", 0, uniform ? (int64_t)kTallyMostFirstTree : 0,
+                  &first_tree))
+    return false;
+  t->nodes = (uint64_t)nodes;
   t->trees = (int)trees;
   t->seed = (int)seed;
-  if (trees <= 0 && (t->height_sum != 0 || t->ipl_sum != 0))
-    return fail_with(r, "non-zero sums in a record of no trees");
+  t->first_tree = (uint64_t)first_tree;
+  return true;
+}
+
+// The sums and, in version 2, the square sums, each checked against what
+// the record's trees can have.
+bool read_sums(line_reader *r, int version, const tree_bounds &b, run_tallies *t) {
+  const bool some = t->trees > 0;
+  const run_shape run{t->trees, t->nodes,
+                      some ? counted((u128)t->trees, "tree", "trees") : "",
+                      counted(t->nodes, "node", "nodes")};
+  if (!read_field(r, "height-sum", 0, INT64_MAX, &t->height_sum) ||
+      (some && !sum_is_possible(r, run, "height", t->height_sum, b.least_height,
+                                b.most_height)) ||
+      !read_field(r, "ipl-sum", 0, INT64_MAX, &t->ipl_sum) ||
+      (some && !sum_is_possible(r, run, "IPL", t->ipl_sum, b.least_ipl, b.most_ipl)))
+    return false;
+  t->squares = version == 2;
+  const u128 all = ~(u128)0;
+  if (t->squares &&
+      (!read_wide_field(r, "height-square-sum", 0, all, &t->height_square_sum) ||
+       (some &&
+        !square_sum_is_possible(r, run, "height", t->height_sum, t->height_square_sum,
+                                b.least_height, b.most_height)) ||
+       !read_wide_field(r, "ipl-square-sum", 0, all, &t->ipl_square_sum) ||
+       (some && !square_sum_is_possible(r, run, "IPL", t->ipl_sum, t->ipl_square_sum,
+                                        b.least_ipl, b.most_ipl))))
+    return false;
+  if (!some && (t->height_sum != 0 || t->ipl_sum != 0 || t->height_square_sum != 0 ||
+                t->ipl_square_sum != 0))
+    return fail_with(r, kSumsOfNoTrees);
+  return true;
+}
+
+bool read_tables(line_reader *r, const tree_bounds &b, run_tallies *t) {
+  table_sums heights, ipls;
+  const bool known = t->squares;
+  if (!read_table(r, "ipls", b.least_height, b.most_height, "height", &t->heights,
+                  &heights) ||
+      !check_table(r, "height", heights, t->trees, t->height_sum, known,
+                   &t->height_square_sum) ||
+      !read_table(r, "end", b.least_ipl, b.most_ipl, "IPL", &t->ipls, &ipls) ||
+      !check_table(r, "IPL", ipls, t->trees, t->ipl_sum, known, &t->ipl_square_sum))
+    return false;
+  // A version 1 record's square sums, from its tables, when they fit.
+  if (!known) t->squares = !heights.wide && !ipls.wide;
+  if (!t->squares) t->height_square_sum = t->ipl_square_sum = 0;
+  return true;
+}
+
+bool read_record(line_reader *r, int version, run_tallies *t) {
+  t->version = version;
+  if (!read_kind(r, &t->kind) || !read_run(r, version, t)) return false;
+  const tree_bounds b = bounds_of_trees(t->nodes);
+  if (!read_sums(r, version, b, t)) return false;
   const got after_sums = next_line(r);
-  if (after_sums == got::end_of_input)
-    return fail_with(r, "the record is cut short: no 'end'");
+  if (after_sums == got::end_of_input) return fail_with(r, kCutNoEnd);
   if (after_sums == got::bad) return false;
   t->tables = strcmp(r->text, "heights") == 0;
-  if (t->tables) {
-    const int64_t last_ipl = nodes * (nodes - 1) / 2;
-    if (!read_table(r, "ipls", nodes, trees, t->height_sum, "height", &t->heights) ||
-        !read_table(r, "end", last_ipl, trees, t->ipl_sum, "IPL", &t->ipls))
-      return false;
-  } else if (strcmp(r->text, "end") != 0) {
-    return fail_with(r,
-                     std::string("expected 'heights' or 'end', not '") + r->text + "'");
-  }
+  if (t->tables) return read_tables(r, b, t);
+  if (strcmp(r->text, "end") != 0)
+    return fail_with(r, message(kNotTablesOrEnd, quoted(r->text).c_str()));
   return true;
 }
 
@@ -199,10 +427,12 @@ tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string
   const got g = next_line(&r);
   if (g == got::end_of_input) return TALLY_NO_MORE;
   if (g == got::bad) return TALLY_BAD;
-  if (strcmp(r.text, "morvex-tallies 1") != 0) {
-    *why = std::string("expected 'morvex-tallies 1' (the output of morvex -T), not '") +
-           r.text + "'";
+  int version = 0;
+  if (strcmp(r.text, "morvex-tallies 1") == 0) version = 1;
+  if (strcmp(r.text, "morvex-tallies 2") == 0) version = 2;
+  if (version == 0) {
+    *why = message(kNotRecord, quoted(r.text).c_str());
     return TALLY_BAD;
   }
-  return read_record(&r, t) ? TALLY_READ : TALLY_BAD;
+  return read_record(&r, version, t) ? TALLY_READ : TALLY_BAD;
 }

@@ -1,30 +1,43 @@
-/* What morvex prints about a run, and the exact tallies of a run, shared by
- * morvex and morvex-merge so that a merged run prints the very bytes of one
- * run over the same trees.
+/* The exact tallies of a run (-T), a machine format: their writer, for
+ * morvex and morvex-uniform, and their reader, for morvex-merge and every
+ * program that reads tallies (tally-merge.h adds up the records of many
+ * inputs).
  *
- * Results (standard output): the three averages lines, then in table mode
- * the heading and the "value count" lines of each table.
+ * A record is lines of a word and a decimal integer, the integers written
+ * without a plus sign or leading zeros.  Version 2, which the writer
+ * writes:
  *
- * Tallies (morvex -T): lines of a word and a decimal integer, the integers
- * written without a plus sign or leading zeros:
- *
- *   morvex-tallies 1
- *   kind p               b or p
- *   nodes 50             N
- *   trees 200            R, as given (0 or negative: no trees)
- *   seed 1               the seed the run used
- *   height-sum 2159      sum of the heights of the R trees
- *   ipl-sum 51649        sum of their IPLs, each read in full
- *   heights              table mode only: one "value count" line per
- *   3 1                  height with a non-zero count, ascending,
+ *   morvex-tallies 2
+ *   kind p                  b, p (morvex), uniform-b or uniform-p (morvex-uniform)
+ *   nodes 50                N: 2 to 2^31 - 1 for b, 1 to 2^31 - 1 for p,
+ *                           1 to 2^48 for uniform-b and uniform-p
+ *   trees 200               R, as given (0 or negative: no trees)
+ *   seed 1                  the seed the run used
+ *   first-tree 0            the record holds trees first-tree .. first-tree + R - 1
+ *                           of its seed's sequence: 0 for b and p, 0 to 10^17
+ *                           for the uniform kinds
+ *   height-sum 2159         the sum of the heights of the R trees
+ *   ipl-sum 51649           the sum of their IPLs
+ *   height-square-sum 23441 the sum of the squares of their heights
+ *   ipl-square-sum 13...    the sum of the squares of their IPLs
+ *   heights                 table mode only: one "value count" line per
+ *   3 1                     height with a non-zero count, ascending,
  *   ...
- *   ipls                 then the same for the IPLs
+ *   ipls                    then the same for the IPLs
  *   ...
  *   end
  *
- * Sums and counts are exact 64-bit integers.  The closing "end" tells a
- * complete record from a cut one; records may follow one another in one
- * stream. */
+ * Sums, table values and counts are signed 64-bit integers (a run whose
+ * sums would pass 2^63 - 1 writes no record), the square sums unsigned
+ * 128-bit ones: they never pass (sum of the values)^2 < 2^126.  The
+ * closing "end" tells a complete record from a cut one; records may follow
+ * one another in one stream.
+ *
+ * Version 1, which the reader still reads, has neither first-tree for
+ * kinds b and p (their records start at tree 0) nor the two square sums;
+ * its uniform kinds have first-tree.  The reader works a version 1
+ * record's square sums out of its tables when it has them; without tables
+ * they are unknown. */
 #ifndef MORVEX_TALLIES_H
 #define MORVEX_TALLIES_H
 
@@ -34,44 +47,77 @@
 #include <string>
 #include <vector>
 
-// The three averages lines on standard output: sums / trees in double
-// precision (0.0 / 0 is not a number, 0.0 / a negative R a negative zero)
-// and EPL = IPL / trees + 2N, 2N formed as an integer.
-void print_averages(double height_sum, double ipl_sum, double trees, int nodes);
+// The model a record's trees come from: its kind word names it, so that
+// records of different models never merge.
+enum class tally_kind { b, p, uniform_b, uniform_p };
+const char *tally_kind_word(tally_kind kind);  // "b", "p", "uniform-b", "uniform-p"
 
-// The tables' headings are morvex_text::kHeightTable and kIplTable.
-// One line of a table, "value count"; the same line serves the tallies.
-void print_table_entry(int64_t value, int64_t count);
+// The largest N of the uniform kinds and their largest first tree, as
+// morvex-uniform takes them (-N, -o).
+inline constexpr uint64_t kTallyMostUniformNodes = uint64_t{1} << 48;
+inline constexpr uint64_t kTallyMostFirstTree = 100000000000000000ULL;  // 10^17
 
 struct tally_entry {
   int64_t value, count;
 };
 
 struct run_tallies {
-  char kind = 0;
-  int nodes = 0, trees = 0, seed = 0;
+  int version = 2;  // as read, 1 or 2; the writer writes version 2 whatever it holds
+  tally_kind kind = tally_kind::p;
+  uint64_t nodes = 0;
+  int trees = 0, seed = 0;
+  uint64_t first_tree = 0;
   int64_t height_sum = 0, ipl_sum = 0;
+  // Whether the two square sums are known: always for version 2, from the
+  // tables for version 1.
+  bool squares = false;
+  unsigned __int128 height_square_sum = 0, ipl_square_sum = 0;
   bool tables = false;
   std::vector<tally_entry> heights, ipls;  // ascending values, counts >= 1
 };
 
-// Tallies on standard output: the lines up to "ipl-sum", then, between
-// them, the two table headings and the closing line; the table lines are
-// print_table_entry's.
-void write_tally_header(const run_tallies &t);
+// ---- The writer ----
+
+// A record on `out`: the lines up to ipl-square-sum from `t` (its tables
+// are not read), then, when the run counted them, kTallyHeightsLine, the
+// heights' rows (write_tally_row), kTallyIplsLine, the IPLs' rows; then
+// kTallyEndLine.  Rows go out as they are counted, never gathered first.
+void write_tally_head(FILE *out, const run_tallies &t);
+void write_tally_row(FILE *out, int64_t value, int64_t count);
 extern const char kTallyHeightsLine[];  // "heights\n"
 extern const char kTallyIplsLine[];     // "ipls\n"
 extern const char kTallyEndLine[];      // "end\n"
 
+// ---- The reader ----
+
+// The heights and IPLs that binary trees of `nodes` (1 or more) nodes can
+// have: a root alone has height 1 and IPL 0; the least are those of the
+// complete tree, ceil(log2(N + 1)) and the sum of floor(log2 i) over
+// i = 1..N, the greatest those of a path, N and N(N - 1)/2.  Exact for
+// every N below 2^63: the IPLs stay below 2^125.
+struct tree_bounds {
+  unsigned __int128 least_height, most_height, least_ipl, most_ipl;
+};
+tree_bounds bounds_of_trees(uint64_t nodes);
+
+// `bytes` as a message may quote them, every byte printable ASCII: the
+// control bytes and those from 0x7f up as "\x" and two lower-case hex
+// digits (ESC as \x1b), the backslash doubled, every other byte as itself.
+std::string escaped_bytes(const std::string &bytes);
+
 enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
 
-// Reads the next record from `in` into *t (output).  TALLY_NO_MORE at the
-// end of the stream before a record begins; TALLY_BAD for a record that is
-// malformed, cut short, or does not add up (table counts that do not sum
-// to R, entries whose values do not sum to the sums, values outside what
-// trees of N nodes can have), with *why (output) saying so and *line
-// (input and output: lines read so far) at the offending line.  A table
-// the memory at hand cannot hold is refused the same way.
+/* Reads the next record from `in` into *t (output).  TALLY_NO_MORE at the
+ * end of the stream before a record begins; TALLY_BAD for a record that
+ * is malformed, cut short, or that no run can write, with *why (output)
+ * saying so (tallies-texts.h), any input it quotes escaped, and *line
+ * (input and output: lines read so far) at the offending line.  What no
+ * run writes: a field out of its range; sums outside what R trees of N
+ * nodes can have (tree_bounds); square sums that R values of that sum in
+ * that range cannot have; table values outside tree_bounds, counts that
+ * do not add up to R, rows whose values, weighted, do not add up to the
+ * sums and the square sums.  A table the memory at hand cannot hold is
+ * refused the same way. */
 tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why);
 
 #endif

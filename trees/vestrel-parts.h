@@ -8,6 +8,7 @@
 
 #include <stddef.h>
 
+#include "vestrel-readout.h"
 #include "vestrel-record.h"
 
 /* The pool's block: n + 1 nodes' worth of 40 bytes, taken once by init_bst.
@@ -31,8 +32,11 @@ struct key_slot {
   int upper;        // while listed: the slot of the nearest larger listed key
 };
 
-// A node of the pool and, behind the pool, its share of the scratch.
-constexpr size_t kNodeBytes = sizeof(bst_node) + sizeof(key_slot) + sizeof(int);
+// A node of the pool and, behind the pool, its share of the scratch: what
+// bst_pool_bytes counts for each node.
+constexpr unsigned long long kNodeBytes = 40;
+static_assert(sizeof(bst_node) + sizeof(key_slot) + sizeof(int) == kNodeBytes,
+              "bst_pool_bytes counts what init_bst takes");
 
 // The scratch behind the pool, where the picture above puts it.
 static inline key_slot *scratch_slots(const bst_record *t) {

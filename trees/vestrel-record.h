@@ -1,5 +1,7 @@
 /* The record behind a vestrel tree handle: shared by the module's own source
- * and by its tests, never by its callers. */
+ * and by its tests, fuzz targets and benchmarks, which check the nodes
+ * themselves; never by its callers, morvex among them (vestrel-readout.h
+ * holds what morvex asks beyond vestrel.h). */
 #ifndef VESTREL_RECORD_H
 #define VESTREL_RECORD_H
 
@@ -23,12 +25,5 @@ struct bst_record {
   bst_node *pool;
   long long full_ipl; /* the path length in full, whatever its size */
 };
-
-/* The path length of the last build in full.  morvex reads it here, since
- * get_bst_ipl must keep its int for C callers; being inline, it adds no
- * symbol to the object module. */
-static inline long long bst_full_ipl(const bst_record *t) {
-  return t->full_ipl;
-}
 
 #endif

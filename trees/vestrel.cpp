@@ -1,11 +1,12 @@
 /* vestrel: the record and its pool, and insertion one key at a time.
  *
- * The module's files: this one (the record, the pool, insert_array and the
- * getters), vestrel-build.cpp (gen_random_bst: the shuffle and the
- * linear-time linking), vestrel-label.cpp (which label formats are safe) and
- * vestrel-draw.cpp (draw_bst); vestrel-parts.h draws the pool's block they
- * share.  Insertion walks down in a loop rather than by recursion, so a path
- * of a million nodes costs no stack.  The object file refers only to the C
+ * The module's files: this one (the record, the pool, insert_array, the
+ * getters and the inspection of vestrel-readout.h), vestrel-build.cpp
+ * (gen_random_bst: the shuffle and the linear-time linking),
+ * vestrel-label.cpp (which label formats are safe) and vestrel-draw.cpp
+ * (draw_bst); vestrel-parts.h draws the pool's block they share.
+ * Insertion walks down in a loop rather than by recursion, so a path of a
+ * million nodes costs no stack.  The object file refers only to the C
  * library: no C++ runtime. */
 #include "vestrel-record.h"
 
@@ -72,19 +73,27 @@ extern "C" bst_record *init_bst(int n) {
   if (n <= 0) return nullptr;
   // Every build touches the whole pool: a pool the memory at hand cannot
   // hold is refused here rather than killed by the kernel while it is filled.
-  if (!memory_budget_allows(((unsigned long long)n + 1) * kNodeBytes)) return nullptr;
+  if (!memory_budget_allows(bst_pool_bytes(n))) return nullptr;
   bst_record *t = (bst_record *)malloc(sizeof *t);
   if (t == nullptr) return nullptr;
   t->n = n;
   reset_tree(t);
   // Every build fills the pool and its scratch, then reaches into them at random.
-  const size_t pool_bytes = ((size_t)n + 1) * kNodeBytes;
+  const size_t pool_bytes = (size_t)bst_pool_bytes(n);
   t->pool = (bst_node *)allocate_zeroed(pool_bytes);
   if (t->pool == nullptr) {
     free(t);
     return nullptr;
   }
   return t;
+}
+
+extern "C" unsigned long long bst_pool_bytes(int n) {
+  return n <= 0 ? 0 : ((unsigned long long)n + 1) * kNodeBytes;
+}
+
+extern "C" long long bst_full_ipl(const bst_record *t) {
+  return t->full_ipl;
 }
 
 extern "C" void insert_array(bst_record *t, int count, const int *keys) {

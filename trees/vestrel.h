@@ -3,8 +3,10 @@
  * and counts its height and internal path length while it links the nodes;
  * builds allocate nothing, so one record serves any number of trees.
  *
- * Builds pass the target tree and the key through ins_bst and ins_num, so
- * only one build runs at a time in a process.  Random numbers come from the
+ * insert_array hands each key and its tree to the insertion through ins_bst
+ * and ins_num; gen_random_bst links its tree without them and then sets them
+ * as its last insertion would have.  Every build writes them, so only one
+ * build runs at a time in a process.  Random numbers come from the
  * process-wide source (srand/rand).  The header compiles as C and C++. */
 #ifndef VESTREL_H
 #define VESTREL_H

@@ -78,8 +78,8 @@ options_result model_read(const std::vector<std::string> &args, morvex_settings 
     const char letter = arg[1];
     // A flag letter ignores whatever follows it in its argument.
     const char *const flags = "dhcTq";
-    bool *const flag_settings[] = {&s->draw, &s->table, &s->label_is_format, &s->tallies,
-                                   &s->query};
+    bool *const flag_settings[] = {&s->draw, &s->table, &s->label_is_format,
+                                   &s->tally_output, &s->query};
     const char *flag = letter == '\0' ? nullptr : strchr(flags, letter);
     if (flag != nullptr) *flag_settings[flag - flags] = true;
     if (letter == '\0' || flag != nullptr || arg[2] == '\0') continue;
@@ -118,7 +118,8 @@ void expect_same_settings(const morvex_settings &a, const morvex_settings &b) {
          a.seed == b.seed);
   expect(a.draw == b.draw && a.table == b.table &&
          a.label_is_format == b.label_is_format);
-  expect(a.tallies == b.tallies && a.query == b.query && a.seed_given == b.seed_given);
+  expect(a.tally_output == b.tally_output && a.query == b.query &&
+         a.seed_given == b.seed_given);
   expect(strcmp(a.node_label, b.node_label) == 0);
   expect(strcmp(a.level_sep, b.level_sep) == 0);
   expect(strcmp(a.tree_sep, b.tree_sep) == 0);

@@ -405,18 +405,24 @@ TEST_F(TreeDrawing, LongLabelsAreCut) {
                            "}{\n\\Tn \\Tn }\n");
 }
 
+// A stream that fails every write leaves the tree as it was built: the walk
+// keeps its stack in the record, beside the nodes it reads, and a node or
+// link it disturbed would show in the next drawing of the same tree.
 TEST_F(TreeDrawing, FailingStreamLeavesTheTreeAsBuilt) {
   bst_record *big = init_bst(2000);
   srand(11);
   gen_random_bst(big);
-  const int height = get_bst_height(big), ipl = get_bst_ipl(big);
+  memory_stream before;
+  draw_bst(big, 1, "%d", "5mm", "5mm", before.file());
   FILE *full = fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   setvbuf(full, nullptr, _IONBF, 0);
   draw_bst(big, 1, "%d", "5mm", "5mm", full);
+  EXPECT_TRUE(ferror(full)) << "the writes failed";
   fclose(full);
-  EXPECT_EQ(get_bst_height(big), height);
-  EXPECT_EQ(get_bst_ipl(big), ipl);
+  memory_stream after;
+  draw_bst(big, 1, "%d", "5mm", "5mm", after.file());
+  EXPECT_EQ(after.text(), before.text());
   destroy_bst(big);
 }
 

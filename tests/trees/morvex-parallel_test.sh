@@ -1,42 +1,30 @@
 #!/bin/sh
 # morvex-parallel for real under GNU parallel: its output against morvex
 # and morvex-merge run by hand on the parts it must make, the runs it hands
-# to morvex unchanged or refuses, failing parts (a message, too little
-# memory, a signal), Ctrl-C, and its temporary directory gone every time.
-#   morvex-parallel_test.sh SOURCE_DIR MORVEX MORVEX_MERGE [sanitized]
+# to morvex unchanged or refuses, -T and -q, failing parts (a message, too
+# little memory, a signal, trees left out, a host out of reach), paths that
+# GNU parallel would read as code, signals and a closed pipe, parts weighed
+# together in a memory control group, and its temporary directory gone
+# every time.
+#   morvex-parallel_test.sh SOURCE_DIR MORVEX MORVEX_MERGE IN_MEMORY_GROUP [sanitized]
 # With "sanitized" the part given too little memory is left out: a program
 # under AddressSanitizer cannot start under an address-space limit.
 set -u
 source_dir=$1
 morvex=$2
 merge=$3
-sanitized=${4:-}
+in_memory_group=$4
+sanitized=${5:-}
 runner=$source_dir/trees/morvex-parallel
 
-. "$source_dir/tests/install/suite.sh"
-scratch_dir morvex-parallel-test
-command -v parallel >/dev/null 2>&1 || {
-  echo "GNU parallel missing (scripts/install-deps installs it): skipped"
-  exit 77
-}
-PATH=$(dirname "$morvex"):$(dirname "$merge"):$PATH
-export PATH
-mkdir "$work/tmp"
-TMPDIR=$work/tmp
-export TMPDIR
-
-# run WHAT EXPECTED_STATUS ARGS...: the runner's output in $out and $err.
-run() {
-  what=$1 expected_status=$2
-  shift 2
-  sh "$runner" "$@" >"$work/out" 2>"$work/err"
-  status=$?
-  [ "$status" = "$expected_status" ] || record_failure "$what: status $status, not $expected_status: $(cat "$work/err")"
-  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
-}
-same_as() {
-  cmp -s "$work/out" "$1" || record_failure "$2: output differs from $1: $(head -c 300 "$work/out")"
-}
+# shellcheck source-path=SCRIPTDIR source=../support/suite.sh
+. "$source_dir/tests/support/suite.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/runner-runs.sh
+. "$source_dir/tests/support/runner-runs.sh"
+runner_suite morvex-parallel-test "$morvex" "$merge"
+# No core files from the signals that dump one (dash and bash both know -c).
+# shellcheck disable=SC3045
+ulimit -c 0
 
 # -j 1 is morvex itself, byte for byte, for both kinds and both modes.
 for args in "p -N200 -r300 -s4" "b -N150 -r200 -s-6" "p -N100 -r250 -s5 -h" "b -N40 -r99 -s2147483647 -h"; do
@@ -45,7 +33,7 @@ for args in "p -N200 -r300 -s4" "b -N150 -r200 -s-6" "p -N100 -r250 -s5 -h" "b -
   # shellcheck disable=SC2086
   run "-j 1 -- $args" 0 -j 1 -- $args
   same_as "$work/expected" "-j 1 -- $args"
-  [ ! -s "$work/err" ] || record_failure "-j 1 -- $args: wrote on standard error: $(cat "$work/err")"
+  quiet "-j 1 -- $args"
 done
 
 # Several parts: seeds s, s+1, ... and R / J trees, the first R mod J one more.
@@ -54,6 +42,7 @@ done
 "$morvex" p -N60 -r3 -s9 -h -T >"$work/p2"
 "$morvex" p -N60 -r3 -s10 -h -T >"$work/p3"
 "$merge" "$work/p0" "$work/p1" "$work/p2" "$work/p3" >"$work/expected"
+cat "$work/p0" "$work/p1" "$work/p2" "$work/p3" >"$work/expected-tallies"
 run "four parts of kind p with tables" 0 -j 4 -- p -N60 -r14 -s7 -h
 same_as "$work/expected" "four parts of kind p with tables"
 # The same parts through GNU parallel's ssh login of this machine, ":".
@@ -63,6 +52,30 @@ same_as "$work/expected" "four parts through -S :"
 # values glued, the last one winning, drawing settings playing no part.
 run "morvex's own reading of the arguments" 0 -j4 -- pst -N5 "-N 60" -r9 -r+14x -s7 -s7 -h -c -n%d -lx
 same_as "$work/expected" "morvex's own reading of the arguments"
+
+# -T: the parts' own tallies, one record after the other, which merge into
+# the results; with one part, morvex's own tallies.
+run "-T: the parts' tallies" 0 -j 4 -- p -N60 -r14 -s7 -h -T
+same_as "$work/expected-tallies" "-T: the parts' tallies"
+"$merge" "$work/out" >"$work/merged" 2>&1 || record_failure "-T: the tallies do not merge: $(cat "$work/merged")"
+cmp -s "$work/merged" "$work/expected" || record_failure "-T: merged, not the results"
+run "-T with its letter only, as morvex reads it" 0 -j 4 -- p -N60 -r14 -s7 -Tx -h
+same_as "$work/expected-tallies" "-T with its letter only"
+"$morvex" b -N30 -r5 -s2 -T >"$work/expected"
+run "-j 1 -T is morvex -T" 0 -j 1 -- b -N30 -r5 -s2 -T
+same_as "$work/expected" "-j 1 -T is morvex -T"
+
+# -q: the settings, as morvex prints them, in every case; only the memory
+# at hand may differ from one run to the next.
+for args in "p -N60 -r14 -s7 -h -q" "b -N1 -r-3 -s2 -q" "p -d -q -s1" "b -qx -T -r5 -s1"; do
+  # shellcheck disable=SC2086
+  "$morvex" $args | sed 's/ memory-at-hand .*//' >"$work/expected"
+  # shellcheck disable=SC2086
+  run "$args" 0 -j 3 -- $args
+  sed 's/ memory-at-hand .*//' "$work/out" >"$work/settings"
+  cmp -s "$work/settings" "$work/expected" || record_failure "$args: printed $(cat "$work/out")"
+  quiet "$args"
+done
 
 # Seeds wrap within the int range; averages mode at an N tables could not hold.
 "$morvex" b -N3000 -r2 -s2147483646 -T >"$work/p0"
@@ -81,7 +94,7 @@ same_as "$work/expected" "two trees over eight parts"
 [ "$(wc -l <"$work/out")" -le 9 ] || record_failure "two trees over eight parts: $(cat "$work/out")"
 
 # R of 0 or less: morvex once, unchanged.
-for args in "p -N9 -r0" "b -N9 -r-5 -h" "p -r-2147483648 -s1"; do
+for args in "p -N9 -r0" "b -N9 -r-5 -h" "p -r-2147483648 -s1" "b -N9 -r0 -s1 -T"; do
   # shellcheck disable=SC2086
   "$morvex" $args >"$work/expected"
   # shellcheck disable=SC2086
@@ -108,13 +121,25 @@ expect_refusal() {
 expect_refusal "-d" "-d draws one tree, which cannot be split" -j 4 -- p -d -N5
 expect_refusal "-d after -h" "-d draws one tree" -- b -h -dfoo
 expect_refusal "morvex's usage" "Uso: morvex {bp}" -j 2 -- p -x5
+expect_refusal "morvex's usage before -q" "Uso: morvex {bp}" -j 2 -- p -x5 -q
 expect_refusal "no arguments for morvex" "morvex's arguments are missing" -j 2 --
 expect_refusal "zero parts" "-j wants a number of parts" -j 0 -- p
 expect_refusal "parts that are no number" "-j wants a number of parts" -j x -- p
+expect_refusal "an empty number of parts" "-j wants a number of parts from 1 to 999999, not ''" \
+  -j '' -- p -N10 -r4 -s1
+expect_refusal "an empty ssh login" "-S wants one ssh login" -S '' -- p -N10 -r4 -s1
+expect_refusal "two ssh logins in one" "-S wants one ssh login" -S ':
+:' -- p -N10 -r4 -s1
 # Every part fails to prepare its module: the part's own message comes through.
-expect_refusal "tables that cannot be had" "dulo bin-tree" -j 3 -- b -N2147483647 -r6 -s1
-expect_refusal "the failing part is named" "of 3 (-r2 -s" \
-  -j 3 -- b -N2147483647 -r6 -s1
+expect_refusal "a pool refused for its N" "dulo vestrel" -j 3 -- p -N0 -r6 -s1
+expect_refusal "the failing part is named" "of 3 (-r2 -s" -j 3 -- p -N0 -r6 -s1
+# Tables that no memory at hand holds: morvex's own refusal, before any
+# part runs, and nothing else.
+"$morvex" b -N2147483647 -r6 -s1 2>"$work/expected" >/dev/null
+run "tables that cannot be had" 1 -j 3 -- b -N2147483647 -r6 -s1
+[ ! -s "$work/out" ] || record_failure "tables that cannot be had: printed $(cat "$work/out")"
+cmp -s "$work/err" "$work/expected" ||
+  record_failure "tables that cannot be had: not morvex's own message: $(cat "$work/err")"
 
 # One part with too little memory, one killed by a signal: a morvex that
 # limits or kills itself for one seed (each run has one such part only, so
@@ -137,6 +162,71 @@ fi
 MORVEX=$work/limited-morvex expect_refusal "a part killed by a signal" \
   "part 0 of 2 (-r1 -s13) was killed by signal 9" -j 2 -- p -N10 -r2 -s13
 
+# Parts that end well but leave their trees out (through the MORVEX hook):
+# the merged tallies would hold fewer than R trees, so the run fails and
+# names the part.
+cat >"$work/lacking-morvex" <<EOS
+#!/bin/sh
+case " \$* " in
+  *" -T "*" -s22 ") exit 0 ;;
+  *" -r2 -s32 ") exec "$morvex" "\$@" -r1 ;;
+esac
+exec "$morvex" "\$@"
+EOS
+chmod +x "$work/lacking-morvex"
+MORVEX=$work/lacking-morvex expect_refusal "a part with no tallies" \
+  "part 1 of 3 (-r2 -s22) ended with status 0 but without the tallies of its 2 trees" \
+  -j 3 -- p -N10 -r6 -s21
+MORVEX=$work/lacking-morvex expect_refusal "a part with fewer trees" \
+  "part 1 of 3 (-r2 -s32) ended with status 0 but without the tallies of its 2 trees" \
+  -j 3 -- p -N10 -r6 -s31 -T
+
+# The parts run in the caller's directory, as morvex run there would.
+cat >"$work/where-morvex" <<EOS
+#!/bin/sh
+pwd >>"$work/where"
+exec "$morvex" "\$@"
+EOS
+chmod +x "$work/where-morvex"
+mkdir "$work/caller"
+(cd "$work/caller" && MORVEX=$work/where-morvex sh "$runner" -j 3 -- p -N10 -r6 -s1 >/dev/null) ||
+  record_failure "parts in the caller's directory: status $?"
+[ "$(sort -u "$work/where")" = "$work/caller" ] ||
+  record_failure "parts in the caller's directory: ran in $(sort -u "$work/where")"
+
+# Other hosts through an ssh of the test's own: one that runs the command
+# here, and one that cannot reach its host, as ssh reports it (status 255).
+write_ssh_here "$work/ssh-here"
+cat >"$work/ssh-unreachable" <<'EOS'
+#!/bin/sh
+echo "ssh: connect to host alpha port 22: Connection refused" >&2
+exit 255
+EOS
+chmod +x "$work/ssh-unreachable"
+PARALLEL_SSH=$work/ssh-here run "parts on two hosts" 0 -j 4 -S 2/alpha -S 2/beta -- p -N60 -r14 -s7 -h
+"$merge" "$work/expected-tallies" >"$work/expected"
+same_as "$work/expected" "parts on two hosts"
+# One part at a time there, so the first to fail is part 0.
+PARALLEL_SSH=$work/ssh-unreachable expect_refusal "a host out of reach is named" \
+  "part 0 of 2 (-r2 -s1) on alpha failed with status 255" -j 2 -S 1/alpha -- p -N10 -r4 -s1
+grep -qF "ssh: connect to host alpha" "$work/err" ||
+  record_failure "a host out of reach: ssh's message missing: $(cat "$work/err")"
+
+# Paths that GNU parallel would read as code or as its replacement strings:
+# the same bytes as a plain run.
+run "a plain run" 0 -j 3 -- p -N20 -r7 -s1 -h
+cp "$work/out" "$work/plain"
+paths_as_data "$morvex" "3 1
+2 2
+2 3" -j 3 -- p -N20 -r7 -s1 -h
+
+# A reader that is gone before the output: the runner ends as morvex does,
+# by SIGPIPE (status 141), without a message, its directory removed.
+# perl hands it a pipe whose reading end is already closed.
+for args in "-j 2 -- p -N10 -r4 -s1" "-j 2 -- p -N10 -r4 -s1 -T -h" "-j 2 -- p -q" "-j 2 -- p -r0"; do
+  closed_pipe "$args"
+done
+
 # On a terminal: "done/parts parts" after the first second, erased before
 # the results.  The parts last two seconds each, so the line must show.
 cat >"$work/slow2-morvex" <<EOS
@@ -156,39 +246,99 @@ if command -v script >/dev/null 2>&1; then
   [ -z "$(ls -A "$work/tmp")" ] || record_failure "progress on a terminal: left $(ls "$work/tmp")"
 fi
 
-# Ctrl-C: the whole process group gets SIGINT while the parts run; the runner
-# ends with 130, its parts end, and its directory goes.  perl starts it with
-# SIGINT at its default, as a terminal's foreground job has it (a background
-# job of this script would inherit it ignored).
+# Signals while the parts run: the runner stops them, removes its directory
+# and ends by the same signal.  Each part says it started, then waits.
 cat >"$work/slow-morvex" <<EOS
 #!/bin/sh
 case " \$* " in *" -T "*) touch "$work/started.\$\$"; sleep 300 ;; esac
 exec "$morvex" "\$@"
 EOS
 chmod +x "$work/slow-morvex"
-if command -v setsid >/dev/null 2>&1; then
-  MORVEX=$work/slow-morvex setsid perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' sh "$runner" -j 2 -- p -N10 -r4 -s1 >"$work/out" 2>"$work/err" &
+# start_slow_run [setsid]: the runner of two waiting parts in the
+# background, $pid, with every signal at its default, as a terminal's
+# foreground job has them (a background job of this script would have
+# SIGINT and SIGQUIT ignored); once both parts have started.
+start_slow_run() {
+  rm -f "$work"/started.*
+  # shellcheck disable=SC2016
+  MORVEX=$work/slow-morvex ${1:+"$1"} perl -e '$SIG{$_} = "DEFAULT" for keys %SIG; exec @ARGV' \
+    sh "$runner" -j 2 -- p -N10 -r4 -s1 >"$work/out" 2>"$work/err" &
   pid=$!
   waited=0
-  while [ "$(ls "$work" | grep -c '^started\.')" -lt 2 ] && [ $waited -lt 600 ]; do
+  while [ "$(find "$work" -maxdepth 1 -name 'started.*' | wc -l)" -lt 2 ] && [ $waited -lt 600 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
-  [ $waited -lt 600 ] || record_failure "Ctrl-C: the parts never started"
-  kill -INT "-$pid"
-  wait "$pid"
+  [ $waited -lt 600 ] || record_failure "$what: the parts never started"
+}
+# expect_ended_by SIGNAL: the runner $pid ended by it, leaving nothing.
+expect_ended_by() {
+  # The shell's own word of a job ended by a signal is of no use here.
+  wait "$pid" 2>/dev/null
   status=$?
-  [ "$status" = 130 ] || record_failure "Ctrl-C: status $status, not 130"
-  [ -z "$(ls -A "$work/tmp")" ] || record_failure "Ctrl-C: left $(ls "$work/tmp")"
-  [ ! -s "$work/out" ] || record_failure "Ctrl-C: printed $(cat "$work/out")"
+  if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != "$1" ]; then
+    record_failure "$what: status $status, not that of SIG$1: $(cat "$work/err")"
+  fi
+  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+  quiet "$what"
   # No part outlives the run.
+  # shellcheck disable=SC2009
   left=$(ps -eo pid=,args= | grep -F "$work/slow-morvex" | grep -v grep | awk '{ print $1 }')
   if [ -n "$left" ]; then
-    record_failure "Ctrl-C: parts still running"
+    record_failure "$what: parts still running"
     # shellcheck disable=SC2086
     kill -KILL $left
   fi
+}
+for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; do
+  what="SIG$signal to the runner"
+  start_slow_run
+  kill -s "$signal" "$pid"
+  expect_ended_by "$signal"
+done
+# Ctrl-C: the whole process group gets SIGINT, GNU parallel and the
+# runner alike.
+if command -v setsid >/dev/null 2>&1; then
+  what="Ctrl-C"
+  start_slow_run setsid
+  kill -INT "-$pid"
+  expect_ended_by INT
 fi
 
-[ $failures = 0 ] && echo "morvex-parallel checked under GNU parallel"
-[ $failures = 0 ]
+# In a memory control group of 300 MiB, where four parts of split tables
+# of 105 MB would not fit at once: the runner runs as many at once as fit,
+# says so, and prints what the four parts print; where not even one fits,
+# morvex's own refusal, as morvex alone gives it in such a group.
+group_limit=$((300 * 1048576))
+"$in_memory_group" "$group_limit" true 2>"$work/err"
+case $? in
+  0)
+    for part in "-r2 -s1" "-r2 -s2" "-r2 -s3" "-r2 -s4"; do
+      # shellcheck disable=SC2086
+      "$morvex" b -N10000 $part -T
+    done >"$work/tallies"
+    "$merge" "$work/tallies" >"$work/expected"
+    what="four parts of 105 MB in 300 MiB"
+    "$in_memory_group" "$group_limit" sh "$runner" -j 4 -- b -N10000 -r8 -s1 \
+      >"$work/out" 2>"$work/err" || record_failure "$what: status $?: $(cat "$work/err")"
+    same_as "$work/expected" "$what"
+    grep -Eq '^morvex-parallel: the memory at hand holds at most [1-3] of these parts at once \(105 MB each\): running the 4 parts [1-3] at a time$' \
+      "$work/err" || record_failure "$what: no word of fewer parts at once: $(cat "$work/err")"
+    what="not even one part of 400 MB in 300 MiB"
+    "$in_memory_group" "$group_limit" "$morvex" b -N20000 -r8 -s1 >/dev/null 2>"$work/expected"
+    "$in_memory_group" "$group_limit" sh "$runner" -j 4 -- b -N20000 -r8 -s1 \
+      >"$work/out" 2>"$work/err"
+    status=$?
+    [ "$status" = 1 ] || record_failure "$what: status $status, not 1"
+    [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+    cmp -s "$work/err" "$work/expected" ||
+      record_failure "$what: not morvex's own message: $(cat "$work/err")"
+    [ -z "$(ls -A "$work/tmp")" ] || record_failure "$what: left $(ls "$work/tmp")"
+    ;;
+  77) echo "memory control group cases skipped: $(cat "$work/err")" ;;
+  *) record_failure "in_memory_group: $(cat "$work/err")" ;;
+esac
+
+[ "$failures" = 0 ] && echo "morvex-parallel checked under GNU parallel"
+[ "$failures" = 0 ]

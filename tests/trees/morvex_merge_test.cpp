@@ -1,6 +1,7 @@
 // morvex -T and -q, and morvex-merge: a merged run against single runs of
-// morvex, the sums of parts recomputed here from the parts' own tables, and
-// every record the merge refuses, as golden cases.
+// morvex, the sums of parts recomputed here from the parts' own tables,
+// records of version 1 beside version 2, the records of morvex-uniform,
+// and every record the merge refuses, as golden cases.
 #include <stdio.h>
 
 #include <map>
@@ -10,14 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include "fixed_texts.h"
+#include "formatted.h"
+#include "morvex-merge-texts.h"
 #include "morvex-texts.h"
 #include "morvex_expected.h"
 #include "run_program.h"
+#include "tallies-texts.h"
+#include "tallies.h"
+#include "terminal-text.h"
+#include "terminal_runs.h"
 
 namespace {
 
+using namespace tallies_text;
+
 const std::string kMorvex = MORVEX_PATH;
 const std::string kMerge = MORVEX_MERGE_PATH;
+const std::string kStdin = kStandardInput;
 
 std::string morvex_out(std::vector<std::string> args) {
   const run_result r = run_program(kMorvex, args);
@@ -34,47 +45,64 @@ std::vector<std::string> with(std::vector<std::string> args, const std::string &
   return args;
 }
 
+// What morvex-merge writes when it refuses: the reason after its place.
+std::string refused(const std::string &why) {
+  return formatted(morvex_merge_text::kRefused, why.c_str());
+}
+std::string refused_at(const std::string &input, long line, const std::string &why) {
+  return refused(formatted(kAt, input.c_str(), line, why.c_str()));
+}
+std::string refused_at(long line, const std::string &why) {
+  return refused_at(kStdin, line, why);
+}
+
+TEST(MorvexMergeGolden, FixedTexts) {
+  expect_fixed_texts({
+      {morvex_merge_text::kUsage,
+       "Usage: morvex-merge [-T] [FILE...]\n"
+       "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
+       "into what one morvex run over all their trees prints.\n"
+       "  -T  the tallies of that one run instead, when the records are its parts:\n"
+       "      of one seed, with no trees missing between them\n"},
+      {morvex_merge_text::kRefused, "morvex-merge: %s\n"},
+      {morvex_merge_text::kNotOneRun, "morvex-merge: -T: %s\n"},
+      {morvex_merge_text::kSquaresUnknown,
+       "morvex-merge: -T: a record of version 1 without tables has no square sums, "
+       "which the record of the run holds\n"},
+      {morvex_merge_text::kWriteError, "morvex-merge: cannot write standard output\n"},
+  });
+}
+
 TEST(MorvexTallies, Golden) {
   const golden_case cases[] = {
       {"two keys: every tree has height 2 and IPL 1",
        {"p", "-N2", "-r3", "-s9", "-T", "-h"},
        "",
-       "morvex-tallies 1\nkind p\nnodes 2\ntrees 3\nseed 9\nheight-sum 6\nipl-sum 3\n"
-       "heights\n2 3\nipls\n1 3\nend\n",
+       "morvex-tallies 2\nkind p\nnodes 2\ntrees 3\nseed 9\nfirst-tree 0\nheight-sum 6\n"
+       "ipl-sum 3\nheight-square-sum 12\nipl-square-sum 3\nheights\n2 3\nipls\n1 "
+       "3\nend\n",
        "",
        0},
       {"averages mode has no tables",
        {"b", "-N2", "-r4", "-s-5", "-T"},
        "",
-       "morvex-tallies 1\nkind b\nnodes 2\ntrees 4\nseed -5\nheight-sum 8\nipl-sum "
-       "4\nend\n",
+       "morvex-tallies 2\nkind b\nnodes 2\ntrees 4\nseed -5\nfirst-tree 0\nheight-sum 8\n"
+       "ipl-sum 4\nheight-square-sum 16\nipl-square-sum 4\nend\n",
        "",
        0},
       {"a negative R is recorded as given",
        {"p", "-r-3", "-s1", "-T", "-h"},
        "",
-       "morvex-tallies 1\nkind p\nnodes 100\ntrees -3\nseed 1\nheight-sum 0\nipl-sum 0\n"
-       "heights\nipls\nend\n",
+       "morvex-tallies 2\nkind p\nnodes 100\ntrees -3\nseed 1\nfirst-tree 0\n"
+       "height-sum 0\nipl-sum 0\nheight-square-sum 0\nipl-square-sum 0\nheights\nipls\n"
+       "end\n",
        "",
        0},
       {"averages mode takes no tables: any N",
        {"p", "-N2000000", "-r0", "-s2", "-T"},
        "",
-       "morvex-tallies 1\nkind p\nnodes 2000000\ntrees 0\nseed 2\nheight-sum 0\n"
-       "ipl-sum 0\nend\n",
-       "",
-       0},
-      {"-q: the settings as read, later options winning",
-       {"pq", "-N5", "-N7", "-r+12abc", "-s 33", "-h", "-x", "-q"},
-       "",
-       "morvex-settings 1 kind p nodes 7 trees 12 seed 33 seed-from option mode table\n",
-       "",
-       0},
-      {"-q: -d wins, and no module is prepared",
-       {"b", "-N1", "-h", "-d", "-s1", "-q"},
-       "",
-       "morvex-settings 1 kind b nodes 1 trees 1000 seed 1 seed-from option mode "
-       "drawing\n",
+       "morvex-tallies 2\nkind p\nnodes 2000000\ntrees 0\nseed 2\nfirst-tree 0\n"
+       "height-sum 0\nipl-sum 0\nheight-square-sum 0\nipl-square-sum 0\nend\n",
        "",
        0},
       {"-q after a bad argument: the usage text",
@@ -87,51 +115,143 @@ TEST(MorvexTallies, Golden) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
-TEST(MorvexTallies, SeedFromTheClockIsSaidSo) {
-  const run_result r = run_program(kMorvex, {"p", "-sabc", "-q"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(" seed-from clock mode averages\n"), std::string::npos) << r.out;
+// Whether `word` is what `pattern` asks for: "<n>" a decimal integer,
+// "<n+>" one that is not 0, "<n->" one perhaps with a minus, "<n|unknown>"
+// a decimal integer or "unknown"; any other pattern, itself.
+bool word_matches(const std::string &word, const std::string &pattern) {
+  if (pattern == "<n|unknown>") return word == "unknown" || word_matches(word, "<n>");
+  if (pattern == "<n->")
+    return word_matches(word[0] == '-' ? word.substr(1) : word, "<n>");
+  if (pattern == "<n+>") return word_matches(word, "<n>") && word != "0";
+  if (pattern != "<n>") return word == pattern;
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+         (word == "0" || word[0] != '0');
 }
 
-// One record merged alone prints what the run itself prints.
+// A line of words, one space between them, against a line of patterns.
+bool line_matches(const std::string &line, const std::string &patterns) {
+  if (line.empty() || line.back() != '\n') return false;
+  std::istringstream words(line.substr(0, line.size() - 1)), wanted(patterns);
+  std::string word, pattern;
+  while (wanted >> pattern)
+    if (!(words >> word) || !word_matches(word, pattern)) return false;
+  return !(words >> word) && line.find("  ") == std::string::npos && line[0] != ' ';
+}
+
+// -q: the settings as read, then the memory one run weighs before it takes
+// any (nonzero where the module takes a block for N) and the memory at hand,
+// which differs from run to run.
+TEST(MorvexSettings, OneLineOfTheSettingsAsRead) {
+  const std::string memory_fields = " memory-at-hand <n|unknown>";
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string line;  // patterns, as line_matches takes them
+  } cases[] = {
+      {"later options winning",
+       {"pq", "-N5", "-N7", "-r+12abc", "-s 33", "-h", "-x", "-q"},
+       "morvex-settings 2 kind p nodes 7 trees 12 seed 33 seed-from option mode table "
+       "output results memory-need <n+>" +
+           memory_fields},
+      {"-d wins; N = 1, which kind b refuses, takes nothing and prepares nothing",
+       {"b", "-N1", "-h", "-d", "-s1", "-q"},
+       "morvex-settings 2 kind b nodes 1 trees 1000 seed 1 seed-from option mode drawing "
+       "output results memory-need 0" +
+           memory_fields},
+      {"-T: the tallies are the output",
+       {"b", "-N3000", "-r5", "-s-2", "-T", "-q"},
+       "morvex-settings 2 kind b nodes 3000 trees 5 seed -2 seed-from option mode "
+       "averages output tallies memory-need <n+>" +
+           memory_fields},
+      {"a seed from the clock, and N = 0 of kind p takes nothing",
+       {"p", "-sabc", "-N0", "-q"},
+       "morvex-settings 2 kind p nodes 0 trees 1000 seed <n-> seed-from clock mode "
+       "averages output results memory-need 0" +
+           memory_fields},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result r = run_program(kMorvex, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(line_matches(r.out, c.line)) << r.out;
+  }
+  EXPECT_FALSE(line_matches("a 01\n", "a <n>"));
+  EXPECT_FALSE(line_matches("a 1 b\n", "a <n>"));
+  EXPECT_FALSE(line_matches("a  1\n", "a <n>"));
+  EXPECT_FALSE(line_matches("a 0\n", "a <n+>"));
+}
+
+// The records in `text`, read by the tallies reader.
+std::vector<run_tallies> records_of(std::string text) {
+  std::vector<run_tallies> records;
+  FILE *in = fmemopen(&text[0], text.size(), "r");
+  if (in == nullptr) return records;
+  long line = 0;
+  run_tallies t;
+  std::string why;
+  tally_read_result got;
+  while ((got = read_tallies(in, &t, &line, &why)) == TALLY_READ) records.push_back(t);
+  EXPECT_EQ(got, TALLY_NO_MORE) << why;
+  fclose(in);
+  return records;
+}
+
+// One record merged alone prints what the run itself prints; its square
+// sums are those of its tables.
 TEST(MorvexMerge, OnePartIsThePlainRun) {
   const std::vector<std::vector<std::string>> runs = {
-      {"p", "-N50", "-r200", "-s1"},        {"b", "-N1000", "-r100", "-s7"},
-      {"p", "-N300", "-r500", "-s3", "-h"}, {"b", "-N60", "-r400", "-s-9", "-h"},
-      {"p", "-N7", "-r0", "-s1"},           {"b", "-N9", "-r0", "-h"},
-      {"p", "-N5", "-r-3", "-h"},           {"b", "-r-2147483648"},
+      {"p", "-N50", "-r200", "-s1"},
+      {"b", "-N1000", "-r100", "-s7"},
+      {"p", "-N300", "-r500", "-s3", "-h"},
+      {"b", "-N60", "-r400", "-s-9", "-h"},
+      {"p", "-N7", "-r0", "-s1"},
+      {"b", "-N9", "-r0", "-h"},
+      {"p", "-N5", "-r-3", "-h"},
+      {"b", "-r-2147483648"},
+      // Few nodes: every height and IPL a tree can have, the least and the
+      // greatest among them.
+      {"p", "-N1", "-r3", "-s1", "-h"},
+      {"b", "-N2", "-r20", "-s1", "-h"},
+      {"p", "-N3", "-r200", "-s2", "-h"},
+      {"b", "-N4", "-r300", "-s3", "-h"},
   };
   for (const auto &args : runs) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const run_result r = merge(morvex_out(with(args, "-T")));
+    const std::string tallies = morvex_out(with(args, "-T"));
+    const run_result r = merge(tallies);
     EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
     EXPECT_EQ(visible_bytes(r.out), visible_bytes(morvex_out(args)));
     EXPECT_EQ(r.err, "");
+    const std::vector<run_tallies> records = records_of(tallies);
+    ASSERT_EQ(records.size(), 1u);
+    unsigned __int128 height_squares = 0, ipl_squares = 0;
+    for (const tally_entry &e : records[0].heights)
+      height_squares += (unsigned __int128)(e.value * e.value) * e.count;
+    for (const tally_entry &e : records[0].ipls)
+      ipl_squares += (unsigned __int128)(e.value * e.value) * e.count;
+    if (records[0].tables) {
+      EXPECT_TRUE(records[0].height_square_sum == height_squares);
+      EXPECT_TRUE(records[0].ipl_square_sum == ipl_squares);
+    }
   }
 }
 
+using table = std::map<long long, long long>;
+
 struct tables {
-  std::map<long long, long long> heights, ipls;
+  table heights, ipls;
 };
 
-// The tables of a plain `morvex -h` run, read back from its output.
-tables read_tables(const std::string &out) {
-  tables t;
-  std::istringstream in(out);
-  std::string line;
-  std::map<long long, long long> *table = nullptr;
-  while (std::getline(in, line)) {
-    if (line == "Tabela de alturas") {
-      table = &t.heights;
-    } else if (line == "Tabela de IPLs") {
-      table = &t.ipls;
-    } else if (table != nullptr) {
-      long long value, count;
-      EXPECT_EQ(sscanf(line.c_str(), "%lld %lld", &value, &count), 2) << line;
-      (*table)[value] += count;
-    }
-  }
-  return t;
+void add_table(const std::vector<tally_entry> &rows, table *sum) {
+  for (const tally_entry &e : rows) (*sum)[e.value] += e.count;
+}
+
+std::string rows_of(const table &t) {
+  std::string rows;
+  for (const auto &e : t)
+    rows += std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
+  return rows;
 }
 
 // What one run over the trees of the parts prints, from the parts' tables.
@@ -143,13 +263,8 @@ std::string expected_output(const tables &t, int nodes, bool with_tables) {
   const double r = (double)trees;
   std::string out = averages(height_sum / r, ipl_sum / r, ipl_sum / r + 2.0 * nodes);
   if (!with_tables) return out;
-  out += "Tabela de alturas\n";
-  for (const auto &e : t.heights)
-    out += std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
-  out += "Tabela de IPLs\n";
-  for (const auto &e : t.ipls)
-    out += std::to_string(e.first) + " " + std::to_string(e.second) + "\n";
-  return out;
+  return out + morvex_text::kHeightTable + rows_of(t.heights) + morvex_text::kIplTable +
+         rows_of(t.ipls);
 }
 
 TEST(MorvexMerge, PartsAddUpToTheirOwnTables) {
@@ -166,16 +281,17 @@ TEST(MorvexMerge, PartsAddUpToTheirOwnTables) {
     for (const bool with_tables : {false, true}) {
       SCOPED_TRACE(std::string(c.kind) + (with_tables ? " -h" : ""));
       tables sum;
-      std::string tallies, files_input;
+      std::string tallies;
       for (const auto &part : c.parts) {
         std::vector<std::string> args{c.kind, "-N" + std::to_string(c.nodes),
                                       "-r" + std::to_string(part.first),
-                                      "-s" + std::to_string(part.second)};
-        const tables own = read_tables(morvex_out(with(args, "-h")));
-        for (const auto &e : own.heights) sum.heights[e.first] += e.second;
-        for (const auto &e : own.ipls) sum.ipls[e.first] += e.second;
+                                      "-s" + std::to_string(part.second), "-T"};
+        for (const run_tallies &own : records_of(morvex_out(with(args, "-h")))) {
+          add_table(own.heights, &sum.heights);
+          add_table(own.ipls, &sum.ipls);
+        }
         if (with_tables) args.push_back("-h");
-        tallies += morvex_out(with(args, "-T"));
+        tallies += morvex_out(args);
       }
       const run_result r = merge(tallies);
       EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
@@ -200,213 +316,821 @@ TEST(MorvexMerge, FilesStandardInputAndDash) {
   EXPECT_EQ(files.status, 0) << files.err;
   EXPECT_EQ(files.out, both);
   EXPECT_EQ(merge(b, {"--", path, "-"}).out, both);
-  EXPECT_NE(both.find("Tabela de IPLs"), std::string::npos);
+  EXPECT_NE(both.find(morvex_text::kIplTable), std::string::npos);
   remove(path.c_str());
 }
 
+// A record of the format version 1, which morvex wrote before the square
+// sums: the same record without its first tree and square sums.
+std::string as_version_1(const std::string &record) {
+  std::string out;
+  size_t at = 0;
+  while (at < record.size()) {
+    const size_t end = record.find('\n', at) + 1;
+    const std::string line = record.substr(at, end - at);
+    at = end;
+    if (line == "morvex-tallies 2\n")
+      out += "morvex-tallies 1\n";
+    else if (line.rfind("first-tree ", 0) != 0 &&
+             line.find("-square-sum ") == std::string::npos)
+      out += line;
+  }
+  return out;
+}
+
+// Tallies written before the square sums still merge, alone, with each
+// other and with those of version 2, into the same bytes.
+TEST(MorvexMerge, RecordsOfVersion1) {
+  for (const bool tables : {false, true}) {
+    SCOPED_TRACE(tables ? "with tables" : "without tables");
+    std::vector<std::string> run_a{"p", "-N30", "-r40", "-s1"},
+        run_b{"p", "-N30", "-r60", "-s2"};
+    if (tables) run_a.push_back("-h"), run_b.push_back("-h");
+    const std::string a = morvex_out(with(run_a, "-T")),
+                      b = morvex_out(with(run_b, "-T"));
+    const std::string whole = merge(a + b).out;
+    EXPECT_NE(as_version_1(a), a);
+    EXPECT_EQ(merge(as_version_1(a)).out, morvex_out(run_a));
+    EXPECT_EQ(merge(as_version_1(a) + as_version_1(b)).out, whole);
+    EXPECT_EQ(merge(as_version_1(a) + b).out, whole);
+    EXPECT_EQ(merge(b + as_version_1(a)).out, whole);
+  }
+  // The first tree is version 2's: in version 1 it is no field of morvex's.
+  const std::string a = as_version_1(morvex_out({"p", "-N5", "-r2", "-s1", "-T"}));
+  const std::string with_first = a.substr(0, a.find("height-sum")) + "first-tree 0\n" +
+                                 a.substr(a.find("height-sum"));
+  expect_golden(kMerge,
+                {"version 1 has no first tree",
+                 {},
+                 with_first,
+                 "",
+                 refused_at(6, formatted(kNotField, "height-sum", "'first-tree 0'")),
+                 1});
+}
+
 std::string record(const std::string &body) {
+  return "morvex-tallies 2\n" + body;
+}
+std::string record_v1(const std::string &body) {
   return "morvex-tallies 1\n" + body;
 }
-const std::string kHeaderP5 = "kind p\nnodes 5\ntrees 2\nseed 1\n";
-const std::string kGoodP5 = record(kHeaderP5 + "height-sum 7\nipl-sum 13\nend\n");
-const std::string kGoodP5Tables = record(
-    kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3 1\n4 1\nipls\n6 1\n7 1\nend\n");
+// Two trees of five keys, heights 3 and 4, IPLs 6 and 7: 11 lines, or 17
+// with tables.
+const std::string kHeadP5 = "kind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 0\n";
+const std::string kSumsP5 =
+    "height-sum 7\nipl-sum 13\nheight-square-sum 25\nipl-square-sum 85\n";
+const std::string kGoodP5 = record(kHeadP5 + kSumsP5 + "end\n");
+const std::string kGoodP5Tables =
+    record(kHeadP5 + kSumsP5 + "heights\n3 1\n4 1\nipls\n6 1\n7 1\nend\n");
+const std::string kNoTreesP5 = record(
+    "kind p\nnodes 5\ntrees -3\nseed 1\nfirst-tree 0\nheight-sum 0\nipl-sum 0\n"
+    "height-square-sum 0\nipl-square-sum 0\nend\n");
+
+// A record of kind p with the given R, N and sums, and no tables, in
+// version 1, which has no square sums.
+std::string sums_record(int trees, const std::string &nodes,
+                        const std::string &height_sum, const std::string &ipl_sum,
+                        int seed = 1) {
+  return record_v1("kind p\nnodes " + nodes + "\ntrees " + std::to_string(trees) +
+                   "\nseed " + std::to_string(seed) + "\nheight-sum " + height_sum +
+                   "\nipl-sum " + ipl_sum + "\nend\n");
+}
 
 TEST(MorvexMerge, Refusals) {
-  const std::string m = "morvex-merge: ";
+  const std::string plain_line = formatted(morvex_text::kMeanHeight, 1.0);
   const golden_case cases[] = {
-      {"no input at all",
+      {"no input at all", {}, "", "", refused(formatted(kEmptyInput, kStandardInput)), 1},
+      {"the output of a plain run, its Latin-1 byte escaped",
        {},
+       plain_line,
        "",
-       "",
-       m + "no tallies in the input (the output of morvex -T)\n",
+       refused_at(
+           1, formatted(
+                  kNotRecord,
+                  ("'" + escaped_bytes(plain_line.substr(0, plain_line.size() - 1)) + "'")
+                      .c_str())),
        1},
-      {"the output of a plain run",
-       {},
-       "Altura m\xe9"
-       "dia: 1.0\n",
-       "",
-       m + "standard input:1: expected 'morvex-tallies 1' (the output of morvex -T), not "
-           "'Altura m\xe9"
-           "dia: 1.0'\n",
-       1},
-      {"an unknown option",
-       {"-x"},
-       kGoodP5,
-       "",
-       "Usage: morvex-merge [FILE...]\nMerges the tallies of 'morvex -T' runs (standard "
-       "input "
-       "when no FILE, or -)\ninto what one morvex run over all their trees prints.\n",
-       1},
+      {"an unknown option", {"-x"}, kGoodP5, "", morvex_merge_text::kUsage, 1},
       {"a file that cannot be read",
        {"/nonexistent/tallies"},
        "",
        "",
-       m + "cannot read '/nonexistent/tallies': No such file or directory\n",
+       refused(
+           formatted(kCannotRead, "/nonexistent/tallies", "No such file or directory")),
        1},
       {"another kind",
        {},
-       kGoodP5 +
-           record("kind b\nnodes 5\ntrees 1\nseed 1\nheight-sum 3\nipl-sum 4\nend\n"),
+       kGoodP5 + record("kind b\nnodes 5\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 3\n"
+                        "ipl-sum 6\nheight-square-sum 9\nipl-square-sum 36\nend\n"),
        "",
-       m + "standard input:9: tallies of kind b, N = 5, without tables do not match "
-           "those of "
-           "standard input:1 (kind p, N = 5, without tables)\n",
+       refused(formatted(kMismatch, "standard input:12", "kind b, N = 5, without tables",
+                         "standard input:1", "kind p, N = 5, without tables")),
        1},
       {"another N",
        {},
-       kGoodP5 +
-           record("kind p\nnodes 6\ntrees 1\nseed 1\nheight-sum 3\nipl-sum 4\nend\n"),
+       kGoodP5 + record("kind p\nnodes 6\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 3\n"
+                        "ipl-sum 8\nheight-square-sum 9\nipl-square-sum 64\nend\n"),
        "",
-       m + "standard input:9: tallies of kind p, N = 6, without tables do not match "
-           "those of "
-           "standard input:1 (kind p, N = 5, without tables)\n",
+       refused(formatted(kMismatch, "standard input:12", "kind p, N = 6, without tables",
+                         "standard input:1", "kind p, N = 5, without tables")),
        1},
       {"tables and none",
        {},
        kGoodP5Tables + kGoodP5,
        "",
-       m + "standard input:15: tallies of kind p, N = 5, without tables do not match "
-           "those of "
-           "standard input:1 (kind p, N = 5, with tables)\n",
+       refused(formatted(kMismatch, "standard input:18", "kind p, N = 5, without tables",
+                         "standard input:1", "kind p, N = 5, with tables")),
        1},
       {"cut before its end",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\n"),
+       record(kHeadP5 + kSumsP5),
        "",
-       m + "standard input:7: the record is cut short: no 'end'\n",
+       refused_at(10, kCutNoEnd),
        1},
       {"cut inside a line",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 1"),
+       record(kHeadP5 +
+              "height-sum 7\nipl-sum 13\nheight-square-sum 25\nipl-square-sum 8"),
        "",
-       m + "standard input:7: the record is cut short (no line feed)\n",
+       refused_at(10, kCutNoLineFeed),
        1},
       {"cut inside a table",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3 1\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3 1\n"),
        "",
-       m + "standard input:9: the record is cut short in its height table\n",
+       refused_at(12, formatted(kCutInTable, "height")),
        1},
       {"cut after its first line",
        {},
-       "morvex-tallies 1\n",
+       "morvex-tallies 2\n",
        "",
-       m + "standard input:1: the record is cut short before 'kind'\n",
+       refused_at(1, formatted(kCutBefore, "kind")),
        1},
       {"a field out of order",
        {},
        record("kind p\ntrees 2\nnodes 5\n"),
        "",
-       m + "standard input:3: expected 'nodes <number>', not 'trees 2'\n",
+       refused_at(3, formatted(kNotField, "nodes", "'trees 2'")),
        1},
       {"a number with a plus sign",
        {},
        record("kind p\nnodes +5\n"),
        "",
-       m + "standard input:3: 'nodes' wants a whole number from 1 to 2147483647, not "
-           "'+5'\n",
+       refused_at(3, formatted(kFieldRange, "nodes", "1", "2147483647", "'+5'")),
        1},
       {"kind b needs two nodes",
        {},
        record("kind b\nnodes 1\n"),
        "",
-       m + "standard input:3: 'nodes' wants a whole number from 2 to 2147483647, not "
-           "'1'\n",
+       refused_at(3, formatted(kFieldRange, "nodes", "2", "2147483647", "'1'")),
        1},
       {"R outside the int range",
        {},
        record("kind p\nnodes 5\ntrees 2147483648\n"),
        "",
-       m + "standard input:4: 'trees' wants a whole number from -2147483648 to "
-           "2147483647, not "
-           "'2147483648'\n",
+       refused_at(4, formatted(kFieldRange, "trees", "-2147483648", "2147483647",
+                               "'2147483648'")),
+       1},
+      {"morvex's records start at tree 0",
+       {},
+       record("kind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 3\n"),
+       "",
+       refused_at(6, formatted(kFieldRange, "first-tree", "0", "0", "'3'")),
        1},
       {"a sum past 64 bits",
        {},
-       record(kHeaderP5 + "height-sum 9223372036854775808\n"),
+       record(kHeadP5 + "height-sum 9223372036854775808\n"),
        "",
-       m + "standard input:6: 'height-sum' wants a whole number from 0 to "
-           "9223372036854775807, "
-           "not '9223372036854775808'\n",
+       refused_at(7, formatted(kFieldRange, "height-sum", "0", "9223372036854775807",
+                               "'9223372036854775808'")),
+       1},
+      {"a square sum past 128 bits",
+       {},
+       record(kHeadP5 + "height-sum 7\nipl-sum 13\nheight-square-sum "
+                        "340282366920938463463374607431768211456\n"),
+       "",
+       refused_at(9, formatted(kFieldRange, "height-square-sum", "0",
+                               "340282366920938463463374607431768211455",
+                               "'340282366920938463463374607431768211456'")),
+       1},
+      {"a square sum with a leading zero",
+       {},
+       record(kHeadP5 + "height-sum 7\nipl-sum 13\nheight-square-sum 025\n"),
+       "",
+       refused_at(9, formatted(kFieldRange, "height-square-sum", "0",
+                               "340282366920938463463374607431768211455", "'025'")),
        1},
       {"an unknown kind",
        {},
        record("kind q\n"),
        "",
-       m + "standard input:2: expected 'kind b' or 'kind p', not 'kind q'\n",
+       refused_at(2, formatted(kNotKind, "'kind q'")),
        1},
-      {"sums in a record of no trees",
+      {"a square sum in a record of no trees",
        {},
-       record("kind p\nnodes 5\ntrees 0\nseed 1\nheight-sum 1\nipl-sum 0\nend\n"),
+       record("kind p\nnodes 5\ntrees 0\nseed 1\nfirst-tree 0\nheight-sum 0\nipl-sum 0\n"
+              "height-square-sum 1\nipl-square-sum 0\nend\n"),
        "",
-       m + "standard input:7: non-zero sums in a record of no trees\n",
+       refused_at(10, kSumsOfNoTrees),
        1},
       {"a stray line after the sums",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nfoo\n"),
+       record(kHeadP5 + kSumsP5 + "foo\n"),
        "",
-       m + "standard input:8: expected 'heights' or 'end', not 'foo'\n",
+       refused_at(11, formatted(kNotTablesOrEnd, "'foo'")),
        1},
       {"counts that do not add up to R",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3 1\n4 2\nipls\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3 1\n4 2\nipls\n"),
        "",
-       m + "standard input:11: the height counts do not add up to the trees\n",
+       refused_at(14, formatted(kCountsNotTrees, "height")),
        1},
       {"a table that does not add up to its sum",
        {},
-       record(kHeaderP5 +
-              "height-sum 7\nipl-sum 13\nheights\n3 1\n4 1\nipls\n6 1\n8 1\nend\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3 1\n4 1\nipls\n6 1\n8 1\nend\n"),
        "",
-       m + "standard input:14: the IPL table does not add up to its sum\n",
+       refused_at(17, formatted(kTableNotSum, "IPL")),
+       1},
+      {"a table that does not add up to its square sum: 4 4 4 against 3 4 5",
+       {},
+       record(
+           "kind p\nnodes 5\ntrees 3\nseed 1\nfirst-tree 0\nheight-sum 12\n"
+           "ipl-sum 21\nheight-square-sum 50\nipl-square-sum 149\nheights\n4 3\nipls\n"),
+       "",
+       refused_at(13, formatted(kTableNotSquareSum, "height")),
        1},
       {"values that do not ascend",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n4 1\n3 1\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n4 1\n3 1\n"),
        "",
-       m + "standard input:10: height values must ascend\n",
+       refused_at(13, formatted(kValuesAscend, "height")),
        1},
       {"a height no tree of N nodes has",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n6 1\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n6 1\n"),
        "",
-       m + "standard input:9: no tree of these nodes has the height 6\n",
+       refused_at(12, formatted(kNoSuchValue, "height", "6")),
        1},
       {"an IPL no tree of N nodes has",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3 1\n4 1\nipls\n11 1\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3 1\n4 1\nipls\n11 1\n"),
        "",
-       m + "standard input:12: no tree of these nodes has the IPL 11\n",
+       refused_at(15, formatted(kNoSuchValue, "IPL", "11")),
        1},
       {"a zero count",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3 0\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3 0\n"),
        "",
-       m + "standard input:9: a count must be from 1 to 2147483647\n",
+       refused_at(12, formatted(kCountRange, 2147483647)),
        1},
       {"a malformed table line",
        {},
-       record(kHeaderP5 + "height-sum 7\nipl-sum 13\nheights\n3  1\n"),
+       record(kHeadP5 + kSumsP5 + "heights\n3  1\n"),
        "",
-       m + "standard input:9: expected '<height> <count>', not '3  1'\n",
+       refused_at(12, formatted(kNotTableRow, "height", "'3  1'")),
        1},
       {"a very long line",
        {},
        record("kind p\nnodes " + std::string(100, '1') + "\n"),
        "",
-       m + "standard input:3: line too long\n",
+       refused_at(3, kLineTooLong),
        1},
-      {"merged sums that pass 64 bits",
+      {"merged sums that pass 64 bits: two runs of 4 paths of 2^31 - 1 nodes",
        {},
-       record("kind p\nnodes 5\ntrees 1\nseed 1\nheight-sum 9223372036854775807\nipl-sum "
-              "0\nend\n") +
-           record("kind p\nnodes 5\ntrees 1\nseed 2\nheight-sum 1\nipl-sum 0\nend\n"),
+       sums_record(4, "2147483647", "8589934588", "9223372023969873924") +
+           sums_record(4, "2147483647", "8589934588", "9223372023969873924", 2),
        "",
-       m + "standard input:9: the merged sum of heights passes 2^63 - 1\n",
+       refused(formatted(kMergedPasses, "standard input:9", "sum of IPLs")),
        1},
   };
   for (const golden_case &c : cases) expect_golden(kMerge, c);
+}
+
+// Every tree of N nodes has a height from ceil(log2(N + 1)) to N and an IPL
+// from that of the complete tree to N(N - 1)/2; the sums of R trees lie R
+// times those bounds apart.  The bounds themselves are accepted.
+TEST(MorvexMerge, SumsAtTheBoundsOfTrees) {
+  const struct {
+    int trees;
+    const char *nodes, *height_sum, *ipl_sum;
+  } cases[] = {
+      {1, "1", "1", "0"},
+      {3, "5", "9", "18"},
+      {3, "5", "15", "30"},
+      {2, "2147483647", "62", "124554051588"},
+      {2, "2147483647", "4294967294", "4611686011984936962"},
+      {-3, "5", "0", "0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("N = ") + c.nodes + ", sums " + c.height_sum + " " +
+                 c.ipl_sum);
+    const run_result r = merge(sums_record(c.trees, c.nodes, c.height_sum, c.ipl_sum));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(MorvexMerge, ImpossibleRecords) {
+  const auto sum_range = [](const char *what, const char *trees, const char *nodes,
+                            const char *least, const char *most, const char *sum) {
+    return formatted(kSumRange, what, trees, nodes, least, most, sum);
+  };
+  const golden_case cases[] = {
+      {"one tree of 5 nodes with the greatest sum a record holds",
+       {},
+       sums_record(1, "5", "9223372036854775807", "0"),
+       "",
+       refused_at(
+           6, sum_range("height", "1 tree", "5 nodes", "3", "5", "9223372036854775807")),
+       1},
+      {"three trees of height 0",
+       {},
+       sums_record(3, "5", "0", "0"),
+       "",
+       refused_at(6, sum_range("height", "3 trees", "5 nodes", "9", "15", "0")),
+       1},
+      {"one node taller than itself",
+       {},
+       sums_record(1, "1", "2", "0"),
+       "",
+       refused_at(6, sum_range("height", "1 tree", "1 node", "1", "1", "2")),
+       1},
+      {"a height sum past R N",
+       {},
+       sums_record(3, "5", "16", "18"),
+       "",
+       refused_at(6, sum_range("height", "3 trees", "5 nodes", "9", "15", "16")),
+       1},
+      {"an IPL sum below R complete trees",
+       {},
+       sums_record(3, "5", "9", "17"),
+       "",
+       refused_at(7, sum_range("IPL", "3 trees", "5 nodes", "18", "30", "17")),
+       1},
+      {"an IPL sum past R paths",
+       {},
+       sums_record(3, "5", "15", "31"),
+       "",
+       refused_at(7, sum_range("IPL", "3 trees", "5 nodes", "18", "30", "31")),
+       1},
+      {"paths whose IPL sum passes 64 bits: only the least bound is said",
+       {},
+       sums_record(5, "2147483647", "155", "0"),
+       "",
+       refused_at(7, formatted(kSumAtLeast, "IPL", "5 trees", "2147483647 nodes",
+                               "311385128970", "0")),
+       1},
+      {"trees whose least IPL sum passes 64 bits",
+       {},
+       sums_record(2147483647, "2147483647", "66571993057", "9223372036854775807"),
+       "",
+       refused_at(
+           7, formatted(kSumPastRange, "IPL", "2147483647 trees", "2147483647 nodes")),
+       1},
+      {"heights of 0 for N = 3",
+       {},
+       record_v1(
+           "kind p\nnodes 3\ntrees 1\nseed 1\nheight-sum 2\nipl-sum 2\nheights\n0 1\n"),
+       "",
+       refused_at(9, formatted(kNoSuchValue, "height", "0")),
+       1},
+      {"an IPL below that of the complete tree",
+       {},
+       record_v1("kind p\nnodes 5\ntrees 2\nseed 1\nheight-sum 7\nipl-sum 13\nheights\n3 "
+                 "1\n4 1\nipls\n5 1\n"),
+       "",
+       refused_at(12, formatted(kNoSuchValue, "IPL", "5")),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+}
+
+// R values from a to b with the sum S have a square sum from ceil(S^2 / R)
+// to b'S - a'(R b' - S), b' and a' the most and least one value can be
+// beside the others: 3 trees of 5 keys with heights adding up to 12 (each
+// from 3 to 5), from 48 (4 4 4) to 51 (3 4 5 gives 50); one tree, its value
+// squared alone.
+TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
+  const char *trees3 = "3 trees", *nodes5 = "5 nodes";
+  const struct {
+    const char *what;
+    int trees;
+    long long nodes, height_sum, ipl_sum;
+    const char *height_squares, *ipl_squares;
+    std::string refusal;  // empty: accepted
+  } cases[] = {
+      {"three complete trees", 3, 5, 9, 18, "27", "108", ""},
+      {"three complete trees, a square too many", 3, 5, 9, 18, "28", "108",
+       refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "9", "27", "27",
+                               "28"))},
+      {"an IPL square too few", 3, 5, 9, 18, "27", "107",
+       refused_at(10, formatted(kSquareSumRange, "IPL", trees3, nodes5, "18", "108",
+                                "108", "107"))},
+      {"the least square sum of heights adding up to 12", 3, 5, 12, 18, "48", "108", ""},
+      {"the greatest", 3, 5, 12, 18, "51", "108", ""},
+      {"below the least", 3, 5, 12, 18, "47", "108",
+       refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
+                               "51", "47"))},
+      {"past the greatest", 3, 5, 12, 18, "52", "108",
+       refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
+                               "51", "52"))},
+      {"one tree: its value squared", 1, 5, 4, 6, "16", "36", ""},
+      {"one tree, not its value squared", 1, 5, 4, 6, "15", "36",
+       refused_at(9, formatted(kSquareSumRange, "height", "1 tree", nodes5, "4", "16",
+                               "16", "15"))},
+      {"two paths of 2^31 - 1 nodes: IPLs squared past 2^123", 2, 2147483647, 4294967294,
+       4611686011984936962, "9223372028264841218",
+       "10633823936568766070357288991556894722", ""},
+  };
+  for (const auto &c : cases) {
+    const std::string input =
+        record("kind p\nnodes " + std::to_string(c.nodes) + "\ntrees " +
+               std::to_string(c.trees) + "\nseed 1\nfirst-tree 0\nheight-sum " +
+               std::to_string(c.height_sum) + "\nipl-sum " + std::to_string(c.ipl_sum) +
+               "\nheight-square-sum " + c.height_squares + "\nipl-square-sum " +
+               c.ipl_squares + "\nend\n");
+    const double r = c.trees, ipl_mean = c.ipl_sum / r;
+    const std::string out =
+        c.refusal.empty() ? averages(c.height_sum / r, ipl_mean, ipl_mean + 2.0 * c.nodes)
+                          : "";
+    expect_golden(kMerge, {c.what, {}, input, out, c.refusal, c.refusal.empty() ? 0 : 1});
+  }
+}
+
+// Trees of one node from morvex-uniform's sequence of a seed: their first
+// tree and R as given, every height 1 and IPL 0.
+std::string uniform_record(const char *kind, int trees, int seed, long long first,
+                           int version = 2) {
+  const std::string r = std::to_string(trees);
+  return "morvex-tallies " + std::to_string(version) + "\nkind " + kind +
+         "\nnodes 1\ntrees " + r + "\nseed " + std::to_string(seed) + "\nfirst-tree " +
+         std::to_string(first) + "\nheight-sum " + r + "\nipl-sum 0\n" +
+         (version == 2 ? "height-square-sum " + r + "\nipl-square-sum 0\n" : "") +
+         "end\n";
+}
+
+// morvex-uniform's records: the kind names the model, so they never mix
+// with morvex's; N reaches 2^48; the parts of one run, split by their first
+// tree, merge, and parts that overlap are refused.
+TEST(MorvexMerge, RecordsOfMorvexUniform) {
+  const std::string part0 = uniform_record("uniform-p", 5, 3, 0);
+  const std::string part1 = uniform_record("uniform-p", 3, 3, 5);
+  const std::string one_node = averages(1, 0, 2);
+  const std::string n48 = "281474976710656";
+  // The complete tree of 2^48 nodes: height 49, IPL 46 2^48 + 50.
+  const std::string complete48 =
+      "morvex-tallies 2\nkind uniform-b\nnodes " + n48 +
+      "\ntrees 1\nseed 1\nfirst-tree 7\nheight-sum 49\nipl-sum 12947848928690226\n"
+      "height-square-sum 2401\nipl-square-sum 167646791880184633132831867931076\nend\n";
+  const double ipl48 = 12947848928690226.0;
+  const golden_case cases[] = {
+      {"two parts of one run", {}, part1 + part0, one_node, "", 0},
+      {"a part of version 1 beside one of version 2",
+       {},
+       uniform_record("uniform-p", 5, 3, 0, 1) + part1,
+       one_node,
+       "",
+       0},
+      {"the same trees of another seed",
+       {},
+       part0 + uniform_record("uniform-p", 5, 4, 0),
+       one_node,
+       "",
+       0},
+      {"parts that overlap: trees 4 and 5 twice",
+       {},
+       part0 + part1 + uniform_record("uniform-p", 2, 3, 4),
+       "",
+       refused(formatted(kSharedTrees, "standard input:23", "standard input:1",
+                         "uniform-p", 1ULL, 3)),
+       1},
+      {"a run of one seed within another part",
+       {},
+       part0 + uniform_record("uniform-p", 1, 3, 2),
+       "",
+       refused(formatted(kSharedTrees, "standard input:12", "standard input:1",
+                         "uniform-p", 1ULL, 3)),
+       1},
+      {"uniform shapes are not morvex's shapes",
+       {},
+       uniform_record("uniform-b", 5, 3, 0) +
+           record(
+               "kind b\nnodes 2\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 2\nipl-sum 1\n"
+               "height-square-sum 4\nipl-square-sum 1\nend\n"),
+       "",
+       refused(formatted(kMismatch, "standard input:12", "kind b, N = 2, without tables",
+                         "standard input:1", "kind uniform-b, N = 1, without tables")),
+       1},
+      {"nor search trees of uniform permutations morvex's",
+       {},
+       part0 + record("kind p\nnodes 1\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 1\n"
+                      "ipl-sum 0\nheight-square-sum 1\nipl-square-sum 0\nend\n"),
+       "",
+       refused(formatted(kMismatch, "standard input:12", "kind p, N = 1, without tables",
+                         "standard input:1", "kind uniform-p, N = 1, without tables")),
+       1},
+      {"the complete tree of 2^48 nodes",
+       {},
+       complete48,
+       averages(49, ipl48, ipl48 + 2 * 281474976710656.0),
+       "",
+       0},
+      {"N past 2^48",
+       {},
+       "morvex-tallies 2\nkind uniform-p\nnodes 281474976710657\n",
+       "",
+       refused_at(3,
+                  formatted(kFieldRange, "nodes", "1", n48.c_str(), "'281474976710657'")),
+       1},
+      {"a first tree past 10^17",
+       {},
+       "morvex-tallies 1\nkind uniform-p\nnodes 1\ntrees 1\nseed 1\nfirst-tree "
+       "100000000000000001\n",
+       "",
+       refused_at(6, formatted(kFieldRange, "first-tree", "0", "100000000000000000",
+                               "'100000000000000001'")),
+       1},
+      {"an IPL below the complete tree's at 2^48 nodes; paths pass 2^63",
+       {},
+       complete48.substr(0, complete48.find("ipl-sum")) + "ipl-sum 5\n",
+       "",
+       refused_at(8, formatted(kSumAtLeast, "IPL", "1 tree", (n48 + " nodes").c_str(),
+                               "12947848928690226", "5")),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+}
+
+// -T: the record of the one run the records are the parts of, which its
+// own -T writes: a record alone, or parts of one seed with no trees missing
+// between them, in any order, records of no trees beside them left out.
+// Records that are not one run's are refused, naming where.
+TEST(MorvexMerge, TalliesOfTheOneRun) {
+  const std::string part0 = uniform_record("uniform-p", 5, 3, 0);
+  const std::string part1 = uniform_record("uniform-p", 3, 3, 5);
+  const std::string whole = uniform_record("uniform-p", 8, 3, 0);
+  const std::string most = uniform_record("uniform-b", 2147483647, 1, 7);
+  const golden_case cases[] = {
+      {"a record alone", {"-T"}, part1, part1, "", 0},
+      {"two parts of one run", {"-T"}, part0 + part1, whole, "", 0},
+      {"two parts in the other order", {"-T"}, part1 + part0, whole, "", 0},
+      {"a record of no trees beside them",
+       {"-T"},
+       part1 + uniform_record("uniform-p", 0, 9, 2) + part0,
+       whole,
+       "",
+       0},
+      {"a lone record of no trees", {"-T"}, kNoTreesP5, kNoTreesP5, "", 0},
+      {"version 1 with tables: the same record in version 2",
+       {"-T"},
+       as_version_1(kGoodP5Tables),
+       kGoodP5Tables,
+       "",
+       0},
+      {"the most trees one run holds", {"-T"}, most, most, "", 0},
+      {"parts of two seeds",
+       {"-T"},
+       part0 + uniform_record("uniform-p", 3, 4, 5),
+       "",
+       formatted(
+           morvex_merge_text::kNotOneRun,
+           formatted(kOtherSeed, "standard input:12", 4, "standard input:1", 3).c_str()),
+       1},
+      {"tree 5 missing",
+       {"-T"},
+       part0 + uniform_record("uniform-p", 3, 3, 6),
+       "",
+       formatted(
+           morvex_merge_text::kNotOneRun,
+           formatted(kTreesMissing, 5ULL, 5ULL, "standard input:1", "standard input:12")
+               .c_str()),
+       1},
+      {"a run that starts past tree 0",
+       {"-T"},
+       uniform_record("uniform-p", 2, 3, 8) + part1,
+       uniform_record("uniform-p", 5, 3, 5),
+       "",
+       0},
+      {"two records of no trees",
+       {"-T"},
+       kNoTreesP5 + kNoTreesP5,
+       "",
+       formatted(morvex_merge_text::kNotOneRun,
+                 formatted(kRecordsOfNoTrees, 2LL).c_str()),
+       1},
+      {"more trees than one run holds",
+       {"-T"},
+       most + uniform_record("uniform-b", 1, 1, 2147483654),
+       "",
+       formatted(morvex_merge_text::kNotOneRun,
+                 formatted(kTreesOfNoRun, 2147483648LL).c_str()),
+       1},
+      {"version 1 without tables: no square sums to write",
+       {"-T"},
+       as_version_1(kGoodP5),
+       "",
+       morvex_merge_text::kSquaresUnknown,
+       1},
+      {"-T with more letters is no option",
+       {"-Tx"},
+       part0,
+       "",
+       morvex_merge_text::kUsage,
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+  // morvex's own records: a run's record is itself, and two of its runs
+  // (two seeds, since runs of one seed share trees) are not one run.
+  const std::string a = morvex_out({"b", "-N30", "-r40", "-s1", "-T", "-h"});
+  const std::string b = morvex_out({"b", "-N30", "-r40", "-s2", "-T", "-h"});
+  EXPECT_EQ(merge(a, {"-T"}).out, a);
+  EXPECT_EQ(merge(a + b, {"-T"}).status, 1);
+}
+
+// Two records of one kind, N and seed hold the same first trees: merged,
+// those would count twice.  Records of no trees hold none to share.
+TEST(MorvexMerge, TreesCountedTwice) {
+  const std::string a = morvex_out({"p", "-N5", "-r10", "-s1", "-T"});
+  const std::string b = morvex_out({"p", "-N5", "-r10", "-s2", "-T"});
+  const std::string fewer_of_a = morvex_out({"p", "-N5", "-r3", "-s1", "-T"});
+  const std::string none = morvex_out({"p", "-N5", "-r0", "-s1", "-T"});
+  const std::string path = testing::TempDir() + "/morvex_merge_twice.tallies";
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs(a.c_str(), f);
+  fclose(f);
+  const auto again = [](const std::string &later, const std::string &earlier) {
+    return refused(formatted(kSharedTrees, later.c_str(), earlier.c_str(), "p", 5ULL, 1));
+  };
+  const golden_case cases[] = {
+      {"one record twice",
+       {},
+       a + b + a,
+       "",
+       again("standard input:23", "standard input:1"),
+       1},
+      {"the first trees of a seed again, fewer of them",
+       {},
+       b + a + fewer_of_a,
+       "",
+       again("standard input:23", "standard input:12"),
+       1},
+      {"the later read is named, whichever holds more trees",
+       {},
+       fewer_of_a + a,
+       "",
+       again("standard input:12", "standard input:1"),
+       1},
+      {"a file named twice",
+       {path, path},
+       "",
+       "",
+       refused(formatted(kSameRecordTwice, (path + ":1").c_str(), "p", 5ULL, 1)),
+       1},
+      {"a file and standard input",
+       {path, "-"},
+       a,
+       "",
+       again("standard input:1", path + ":1"),
+       1},
+      {"records of no trees of the same seed share nothing",
+       {},
+       none + a + none,
+       morvex_out({"p", "-N5", "-r10", "-s1"}),
+       "",
+       0},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+  remove(path.c_str());
+}
+
+// A part that failed before writing leaves an empty file: its trees would go
+// missing from the means, so the merge names it and prints nothing.
+TEST(MorvexMerge, EmptyInputs) {
+  const std::string dir = testing::TempDir();
+  std::vector<std::string> paths;
+  for (int part = 0; part < 4; part++) {
+    paths.push_back(dir + "/morvex_merge_part" + std::to_string(part));
+    FILE *f = fopen(paths.back().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    if (part != 2)
+      fputs(morvex_out({"p", "-N20", "-r250", "-s" + std::to_string(part), "-T"}).c_str(),
+            f);
+    fclose(f);
+  }
+  const auto empty = [](const std::string &name) {
+    return refused(formatted(kEmptyInput, name.c_str()));
+  };
+  const golden_case cases[] = {
+      {"one part of four emptied", paths, "", "", empty(paths[2]), 1},
+      {"an empty standard input among files",
+       {paths[0], "-", paths[1]},
+       "",
+       "",
+       empty(kStdin),
+       1},
+      {"standard input read twice: the second time it is empty",
+       {"-", "-"},
+       kGoodP5,
+       "",
+       empty(kStdin),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+  for (const std::string &path : paths) remove(path.c_str());
+}
+
+std::string repeated(const std::string &text, int times) {
+  std::string out;
+  for (int i = 0; i < times; i++) out += text;
+  return out;
+}
+
+// Input quoted in a message reaches the terminal as printable ASCII only:
+// control bytes and bytes from 0x7f up as \xhh, the backslash doubled.
+TEST(MorvexMerge, QuotedInputIsEscaped) {
+  const std::string dir = testing::TempDir();  // a plain name, which stays as it is
+  const std::string named_empty = dir + "/morvex_merge_\x1b]0;title\a";
+  FILE *f = fopen(named_empty.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  const golden_case cases[] = {
+      {"a terminal's escape sequence and a backslash",
+       {},
+       "\x1b[2J\x1b]0;x\x07\\\x7f\n",
+       "",
+       refused_at(1, formatted(kNotRecord, "'\\x1b[2J\\x1b]0;x\\x07\\\\\\x7f'")),
+       1},
+      {"the longest line, every byte a control byte",
+       {},
+       record("kind " + std::string(57, '\x9b') + "\n"),
+       "",
+       refused_at(2,
+                  formatted(kNotKind, ("'kind " + repeated("\\x9b", 57) + "'").c_str())),
+       1},
+      {"a number with a carriage return",
+       {},
+       record("kind p\nnodes 5\r\n"),
+       "",
+       refused_at(3, formatted(kFieldRange, "nodes", "1", "2147483647", "'5\\x0d'")),
+       1},
+      {"a table line with a tab",
+       {},
+       record(kHeadP5 + kSumsP5 + "heights\n3\t1\n"),
+       "",
+       refused_at(12, formatted(kNotTableLine, "height", "ipls", "'3\\x091'")),
+       1},
+      {"a table line with a control byte after its space",
+       {},
+       record(kHeadP5 + kSumsP5 + "heights\n3 \x01\n"),
+       "",
+       refused_at(12, formatted(kNotTableRow, "height", "'3 \\x01'")),
+       1},
+      {"a file name with an escape sequence and a bell",
+       {named_empty},
+       "",
+       "",
+       refused(
+           formatted(kEmptyInput, (dir + "/morvex_merge_\\x1b]0;title\\x07").c_str())),
+       1},
+      {"a file that cannot be read, named with a control byte",
+       {"/nonexistent/\x1b[31m"},
+       "",
+       "",
+       refused(
+           formatted(kCannotRead, "/nonexistent/\\x1b[31m", "No such file or directory")),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+  remove(named_empty.c_str());
+}
+
+// The merged averages, morvex's texts, in UTF-8 on terminals of a UTF-8
+// locale and as the Latin-1 bytes on those of the C locale and on pipes;
+// the merge's own messages, ASCII, the same everywhere.
+TEST(MorvexMerge, TextsOnTerminals) {
+  const std::string latin1 = averages(3.5, 6.5, 16.5);
+  const std::string err =
+      refused(formatted(kCannotRead, "/nonexistent", "No such file or directory"));
+  const struct {
+    const char *what;
+    run_limits limits;
+    std::string out;
+  } cases[] = {
+      {"a UTF-8 terminal", on_terminals(kUtf8Locale),
+       as_terminal_receives(latin1_as_utf8(latin1.data(), latin1.size()))},
+      {"a terminal of the C locale", on_terminals(kPlainLocale),
+       as_terminal_receives(latin1)},
+      {"pipes under a UTF-8 locale", on_pipes(kUtf8Locale), latin1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result r = run_program(kMerge, {}, kGoodP5, c.limits);
+    EXPECT_EQ(visible_bytes(r.out), visible_bytes(c.out));
+    EXPECT_EQ(r.status, 0);
+    const run_result refusal = run_program(kMerge, {"/nonexistent"}, "", c.limits);
+    EXPECT_EQ(refusal.err, c.limits.stderr_on_terminal ? as_terminal_receives(err) : err);
+  }
 }
 
 // Records of no trees: a negative R merged with others of no trees prints

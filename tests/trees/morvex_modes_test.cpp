@@ -1,7 +1,7 @@
 // morvex drawing and table modes: golden cases, runs recomputed through the
 // modules in this process with the same seed, drawings read back by the
-// markup parser, the allocation failure, and the progress line on a
-// terminal.
+// markup parser, the allocation failure, the progress line on a terminal,
+// and the texts on terminals of a UTF-8 locale and of another.
 #include <stdio.h>
 
 #include <map>
@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "bin-tree.h"
+#include "formatted.h"
 #include "morvex-texts.h"
 #include "memory_stream.h"
 #include "morvex_expected.h"
 #include "pst_parse.h"
 #include "run_program.h"
+#include "tallies.h"
+#include "terminal-text.h"
+#include "terminal_runs.h"
 #include "vestrel.h"
 
 namespace {
@@ -27,8 +31,9 @@ const std::string kWriteError = morvex_text::kWriteError;
 const std::string kDot = "\\Tc*{2pt}";
 const std::string kHeights = morvex_text::kHeightTable, kIpls = morvex_text::kIplTable;
 
-std::string measures(int height, int ipl) {
-  return "Altura: " + std::to_string(height) + "\nIPL: " + std::to_string(ipl) + "\n";
+std::string measures(int height, long long ipl) {
+  return formatted(morvex_text::kDrawnHeight, height) +
+         formatted(morvex_text::kDrawnIpl, ipl);
 }
 
 std::string shape_opening(const std::string &label) {
@@ -114,41 +119,58 @@ TEST(MorvexModesGolden, Drawings) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
-// The allocation message, status 1 and nothing on standard output: the IPL
-// table of 3,000,000 keys (18 TB) cannot be had; nor can that of 6000 nodes
-// (72 MB) beside their split tables (36 MB) within 96 MB.
-TEST(MorvexModesGolden, TableThatCannotBeHad) {
-  const struct {
-    std::vector<std::string> args;
-    unsigned long long limit;
-  } cases[] = {
-      // Built with AddressSanitizer a program cannot start under an
-      // address-space limit, but its allocator refuses any request beyond
-      // 1 TiB with a null pointer, as the C library does.
-      {{"p", "-h", "-N3000000"}, kSanitizedBuild ? 0 : 1ull << 30},
-      {{"b", "-h", "-N6000", "-r1"}, 96ull << 20},
+// The counts grow as the trees' values arrive, so only a run whose values
+// cannot be counted is refused: with the allocation message, nothing on
+// standard output and status 1.  Under the smallest address-space limit
+// that holds the split tables of 3000 nodes and a run without trees, the
+// counts of 10,000 trees' IPLs (256 KB) cannot be had; a megabyte more and
+// the same runs complete.
+TEST(MorvexModesGolden, CountsThatCannotBeHad) {
+  SKIP_WHEN_SANITIZED();
+  const auto args = [](const char *trees, bool tallies) {
+    std::vector<std::string> args{"b", "-h", "-N3000", "-s1", trees};
+    if (tallies) args.push_back("-T");
+    return args;
   };
-  for (const auto &c : cases) {
-    if (kSanitizedBuild && c.limit != 0) continue;
+  const auto run_under = [&](unsigned long long limit, const char *trees, bool tallies) {
     run_limits limits;
-    limits.address_space_bytes = c.limit;
-    const run_result r = run_program(kMorvex, c.args, "", limits);
-    EXPECT_EQ(r.out, "") << c.args[2];
-    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kAllocationError)) << c.args[2];
-    EXPECT_EQ(r.status, 1) << c.args[2];
+    limits.address_space_bytes = limit;
+    return run_program(kMorvex, args(trees, tallies), "", limits);
+  };
+  constexpr unsigned long long kPage = 4096;
+  unsigned long long holds = 256ull << 20, fails = 0;
+  ASSERT_EQ(run_under(holds, "-r0", false).status, 0);
+  while (holds - fails > kPage) {
+    const unsigned long long middle = (holds + fails) / 2 / kPage * kPage;
+    (run_under(middle, "-r0", false).status == 0 ? holds : fails) = middle;
+  }
+  for (bool tallies : {false, true}) {
+    SCOPED_TRACE(tallies ? "-T" : "results");
+    const run_result r = run_under(holds, "-r10000", tallies);
     EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kAllocationError));
+    const run_result roomier = run_under(holds + (1ull << 20), "-r10000", tallies);
+    EXPECT_EQ(roomier.status, 0) << visible_bytes(roomier.err);
+    EXPECT_EQ(roomier.out, run_program(kMorvex, args("-r10000", tallies)).out);
   }
 }
 
 // Output that cannot be written is a failure: a message and status 1, and a
 // drawing that was lost reports no measures.
 TEST(MorvexModesGolden, LostOutputIsAnError) {
-  for (const char *args :
-       {"p -N20 -r3 -s1", "b -h -N20 -r3 -s1", "p -d -N1", "b -d -N9"}) {
-    const run_result r = run_program(
-        "/bin/sh", {"-c", "exec \"$0\" " + std::string(args) + " >/dev/full", kMorvex});
-    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kWriteError)) << args;
-    EXPECT_EQ(r.status, 1) << args;
+  const std::vector<std::string> runs[] = {{"p", "-N20", "-r3", "-s1"},
+                                           {"b", "-h", "-N20", "-r3", "-s1"},
+                                           {"p", "-d", "-N1"},
+                                           {"b", "-d", "-N9"}};
+  for (const std::vector<std::string> &args : runs) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    run_limits limits;
+    limits.output_file = "/dev/full";
+    const run_result r = run_program(kMorvex, args, "", limits);
+    EXPECT_EQ(visible_bytes(r.err), visible_bytes(kWriteError));
+    EXPECT_EQ(r.status, 1);
   }
 }
 
@@ -191,7 +213,7 @@ std::string expected_table_output(const table_run &c) {
 TEST(MorvexTables, MatchTheModulesForTheSameSeed) {
   const table_run cases[] = {
       {'b', 100, 1000, 1}, {'b', 2, 10, 3},     {'b', 513, 300, -9}, {'p', 100, 1000, 1},
-      {'p', 3, 500, 4},    {'p', 20000, 3, 77},  // a large, lazily held IPL table
+      {'p', 3, 500, 4},    {'p', 20000, 3, 77},  // IPLs that could span 2e8 values
   };
   for (const table_run &c : cases) {
     const run_result table = run_program(kMorvex, args_of(c, "-h"));
@@ -204,30 +226,32 @@ TEST(MorvexTables, MatchTheModulesForTheSameSeed) {
   }
 }
 
+// The one record of a run with -T, read by the tallies reader.
+run_tallies tallies_of(const std::vector<std::string> &args) {
+  run_result r = run_program(kMorvex, args);
+  EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
+  run_tallies t;
+  FILE *in = fmemopen(&r.out[0], r.out.size(), "r");
+  if (in == nullptr) return t;
+  long line = 0;
+  std::string why;
+  EXPECT_EQ(read_tallies(in, &t, &line, &why), TALLY_READ) << why;
+  fclose(in);
+  return t;
+}
+
 // Three keys: two shapes of height 2 or 3 and IPL 2 or 3; counts add up to R.
 TEST(MorvexTables, ThreeKeys) {
-  const run_result r = run_program(kMorvex, {"p", "-h", "-N3", "-s2026"});
-  ASSERT_EQ(r.status, 0);
-  std::istringstream in(r.out);
-  std::string line;
-  for (int i = 0; i < 3; i++) std::getline(in, line);
-  std::map<std::string, std::map<int, int>> tables;
-  std::string heading;
-  while (std::getline(in, line)) {
-    int value, count;
-    if (sscanf(line.c_str(), "%d %d", &value, &count) == 2)
-      tables[heading][value] = count;
-    else
-      heading = line;
-  }
-  for (const char *name : {"Tabela de alturas", "Tabela de IPLs"}) {
-    const std::map<int, int> &rows = tables[name];
-    ASSERT_EQ(rows.size(), 2u) << name;
-    EXPECT_TRUE(rows.count(2) && rows.count(3)) << name;
-    EXPECT_EQ(rows.at(2) + rows.at(3), 1000) << name;
+  const run_tallies t = tallies_of({"p", "-h", "-N3", "-s2026", "-T"});
+  ASSERT_TRUE(t.tables);
+  for (const std::vector<tally_entry> *rows : {&t.heights, &t.ipls}) {
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].value, 2);
+    EXPECT_EQ((*rows)[1].value, 3);
+    EXPECT_EQ((*rows)[0].count + (*rows)[1].count, 1000);
   }
   // A height of 2 is exactly an IPL of 2.
-  EXPECT_EQ(tables["Tabela de alturas"], tables["Tabela de IPLs"]);
+  EXPECT_EQ(t.heights[0].count, t.ipls[0].count);
 }
 
 // ---- drawing mode ----
@@ -242,7 +266,11 @@ drawing_run draw(const std::vector<std::string> &args) {
   drawing_run d;
   d.result = run_program(kMorvex, args);
   d.tree = parse_pst(d.result.out);
-  EXPECT_EQ(sscanf(d.result.err.c_str(), "Altura: %d\nIPL: %d\n", &d.height, &d.ipl), 2);
+  long long ipl = -1;
+  const std::string both =
+      std::string(morvex_text::kDrawnHeight) + morvex_text::kDrawnIpl;
+  EXPECT_EQ(sscanf(d.result.err.c_str(), both.c_str(), &d.height, &ipl), 2);
+  d.ipl = (int)ipl;
   EXPECT_EQ(d.result.err, measures(d.height, d.ipl));
   EXPECT_EQ(d.result.status, 0);
   return d;
@@ -354,12 +382,20 @@ TEST(MorvexDrawings, OnlyOneTreeWhateverTheOtherFlags) {
 // The timing of the line is tested against a clock the test controls
 // (progress_test); here the program itself, on a real terminal.
 
+// Standard error on a terminal of the C locale, which shows the Latin-1
+// bytes as they are.
 run_result run_on_terminal(const std::vector<std::string> &args,
                            const std::string &stop_when_shown = "") {
   run_limits limits;
   limits.stderr_on_terminal = true;
+  limits.environment = {std::string("LC_ALL=") + kPlainLocale};
   limits.stop_when_stderr_has = stop_when_shown;
   return run_program(kMorvex, args, "", limits);
+}
+
+// "/<total> árvores", the progress line's text after its count.
+std::string progress_unit(int total) {
+  return formatted(morvex_text::kProgress, 0, total).substr(2);  // past the "\r0"
 }
 
 // A run far longer than the second of quiet on any machine shows its
@@ -368,10 +404,7 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
   for (const std::vector<std::string> &args :
        {std::vector<std::string>{"p", "-N2000", "-s3", "-r2000000000"},
         std::vector<std::string>{"b", "-h", "-N600", "-s4", "-r2000000000"}}) {
-    const std::string unit =
-        "/2000000000 \xe1"
-        "rvores";
-    const run_result r = run_on_terminal(args, unit);
+    const run_result r = run_on_terminal(args, progress_unit(2000000000));
     EXPECT_TRUE(r.stopped) << visible_bytes(r.err);
     EXPECT_EQ(r.out, "");
     ASSERT_GE(r.err.size(), 2u);
@@ -382,12 +415,102 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
   }
 }
 
+// Whether `err` is nothing but progress lines of a run of `total` trees, the
+// last one erased: "\r<done>/<total> árvores" again and again, then "\r",
+// spaces and "\r"; or nothing at all.
+bool only_erased_progress(const std::string &err, int total) {
+  const std::string unit = progress_unit(total);
+  const auto digit = [&err](size_t at) {
+    return at < err.size() && err[at] >= '0' && err[at] <= '9';
+  };
+  size_t at = 0;
+  while (at < err.size() && err[at] == '\r' && digit(at + 1)) {
+    for (at++; digit(at); at++) {
+    }
+    if (err.compare(at, unit.size(), unit) != 0) return false;
+    at += unit.size();
+  }
+  if (at == err.size()) return at == 0;
+  const size_t erased = err.find_first_not_of(' ', at + 1);
+  return err[at] == '\r' && erased == err.size() - 1 && err[erased] == '\r';
+}
+
+// A run that ends within its second of quiet shows nothing.  A machine busy
+// enough to hold a short run up past that second may show the line, which
+// is then erased before the results; the test's own clock, which spans the
+// program's, tells the two apart.
 TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
   const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
-  EXPECT_EQ(quick.err, "");
+  if (quick.seconds < 1.0)
+    EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
+  else
+    EXPECT_TRUE(only_erased_progress(quick.err, 10)) << visible_bytes(quick.err);
   EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
   const run_result drawing = run_on_terminal({"p", "-d", "-N1"});
-  EXPECT_EQ(drawing.err, "Altura: 1\r\nIPL: 0\r\n");  // the terminal adds the returns
+  EXPECT_EQ(drawing.err, as_terminal_receives(measures(1, 0)));
+}
+
+// ---- texts on terminals ----
+
+/* On terminals of a UTF-8 locale morvex's texts arrive in UTF-8, on both
+ * streams; on terminals of the C locale, and on pipes under a UTF-8
+ * locale, as the Latin-1 bytes.  The numbers are the same either way, and
+ * a drawing's labels, the user's own bytes, are never converted. */
+TEST(MorvexTexts, Utf8OnAUtf8TerminalLatin1Elsewhere) {
+  const std::string latin1_label = "-n\xe9";
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string out, err;  // as written, in Latin-1
+    std::string utf8_out;  // what a UTF-8 terminal gets on standard output
+  } cases[] = {
+      {"averages and tables",
+       {"p", "-h", "-N2", "-r3", "-s1"},
+       averages(2, 1, 5) + kHeights + "2 3\n" + kIpls + "1 3\n",
+       "",
+       latin1_as_utf8(averages(2, 1, 5).c_str(), averages(2, 1, 5).size()) + kHeights +
+           "2 3\n" + kIpls + "1 3\n"},
+      {"a message on standard error",
+       {"p", "-N0"},
+       "",
+       morvex_text::kVestrelInitError,
+       ""},
+      {"a usage text", {"b", "x"}, "", morvex_text::kUsageNotOption, ""},
+      {"a drawing: the label is the user's, its byte unconverted",
+       {"p", "-d", "-N1", latin1_label},
+       shape_opening("\xe9") + "\\Tn \\Tn }\n",
+       measures(1, 0),
+       shape_opening("\xe9") + "\\Tn \\Tn }\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result utf8 = run_program(kMorvex, c.args, "", on_terminals(kUtf8Locale));
+    EXPECT_EQ(visible_bytes(utf8.out), visible_bytes(as_terminal_receives(c.utf8_out)));
+    EXPECT_EQ(
+        visible_bytes(utf8.err),
+        visible_bytes(as_terminal_receives(latin1_as_utf8(c.err.data(), c.err.size()))));
+    const run_result plain = run_program(kMorvex, c.args, "", on_terminals(kPlainLocale));
+    EXPECT_EQ(visible_bytes(plain.out), visible_bytes(as_terminal_receives(c.out)));
+    EXPECT_EQ(visible_bytes(plain.err), visible_bytes(as_terminal_receives(c.err)));
+    const run_result piped = run_program(kMorvex, c.args, "", on_pipes(kUtf8Locale));
+    EXPECT_EQ(visible_bytes(piped.out), visible_bytes(c.out));
+    EXPECT_EQ(visible_bytes(piped.err), visible_bytes(c.err));
+    EXPECT_EQ(utf8.status, plain.status);
+    EXPECT_EQ(piped.status, plain.status);
+  }
+}
+
+// The progress line's word on a UTF-8 terminal, erased over its characters.
+TEST(MorvexTexts, TheProgressLineOnAUtf8Terminal) {
+  run_limits limits;
+  limits.stderr_on_terminal = true;
+  limits.environment = {std::string("LC_ALL=") + kUtf8Locale};
+  const std::string unit = progress_unit(2000000000);
+  limits.stop_when_stderr_has = latin1_as_utf8(unit.data(), unit.size());
+  const run_result r =
+      run_program(kMorvex, {"p", "-N2000", "-s3", "-r2000000000"}, "", limits);
+  EXPECT_TRUE(r.stopped) << visible_bytes(r.err);
+  EXPECT_EQ(r.err.find('\xe1'), std::string::npos) << visible_bytes(r.err);
 }
 
 }  // namespace

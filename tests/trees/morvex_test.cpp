@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fixed_texts.h"
+#include "formatted.h"
 #include "morvex-texts.h"
 #include "morvex_expected.h"
 #include "run_program.h"
@@ -15,27 +16,27 @@
 namespace {
 
 const std::string kMorvex = MORVEX_PATH;
-const std::string kUsageKind =
-    "Uso: morvex {bp} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const std::string kUsageDash =
-    "Uso: morvex {b]} -[dch] -[srN]n\xfa"
-    "mero -[ltn]string\n";
-const std::string kBinTreeError =
-    "Erro ao inicializar m\xf3"
-    "dulo bin-tree\n";
-const std::string kVestrelError =
-    "Erro ao inicializar m\xf3"
-    "dulo vestrel\n";
+const std::string kUsageKind = morvex_text::kUsageBadKind;
+const std::string kUsageDash = morvex_text::kUsageNotOption;
+const std::string kBinTreeError = morvex_text::kBinTreeInitError;
+const std::string kVestrelError = morvex_text::kVestrelInitError;
 
 // The program's texts are these bytes: the one place they are spelled out
 // in the tests, so a change to a text fails here.
 TEST(MorvexGolden, FixedTexts) {
   expect_fixed_texts({
-      {morvex_text::kUsageBadKind, kUsageKind.c_str()},
-      {morvex_text::kUsageNotOption, kUsageDash.c_str()},
-      {morvex_text::kBinTreeInitError, kBinTreeError.c_str()},
-      {morvex_text::kVestrelInitError, kVestrelError.c_str()},
+      {morvex_text::kUsageBadKind,
+       "Uso: morvex {bp} -[dch] -[srN]n\xfa"
+       "mero -[ltn]string\n"},
+      {morvex_text::kUsageNotOption,
+       "Uso: morvex {b]} -[dch] -[srN]n\xfa"
+       "mero -[ltn]string\n"},
+      {morvex_text::kBinTreeInitError,
+       "Erro ao inicializar m\xf3"
+       "dulo bin-tree\n"},
+      {morvex_text::kVestrelInitError,
+       "Erro ao inicializar m\xf3"
+       "dulo vestrel\n"},
       {morvex_text::kAllocationError,
        "Erro de aloca\xe7"
        "\xe3"
@@ -145,7 +146,7 @@ TEST(MorvexGolden, Averages) {
        averages(-0.0, -0.0, 10),
        "",
        0},
-      {"the largest valid sizes' EPL does not overflow",
+      {"no trees of one key, the smallest size of kind p",
        {"p", "-N1", "-r0"},
        "",
        nan_averages(1),
@@ -155,23 +156,10 @@ TEST(MorvexGolden, Averages) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
-// 32768 keys are the most a shuffle serves with one draw per key: outputs up
-// to there are those the program has always printed, byte for byte.  One key
-// more takes two draws per key, so the same seed gives other trees.
-const char kAverages32768[] =
-    "Altura m\xe9"
-    "dia: 36.666667\n"
-    "IPL m\xe9"
-    "dio: 584776.000000\n"
-    "EPL m\xe9"
-    "dio: 650312.000000\n";
-const char kOneDrawAverages32769[] =
-    "Altura m\xe9"
-    "dia: 37.000000\n"
-    "IPL m\xe9"
-    "dio: 594048.333333\n"
-    "EPL m\xe9"
-    "dio: 659586.333333\n";
+// 32768 keys are the most a shuffle serves with one draw per key; one key
+// more takes two draws per key.  The runs on either side of the boundary.
+// At 32768 keys: heights 110, IPLs 1754328 in all.
+const std::string kAverages32768 = averages(110 / 3.0, 584776, 584776 + 2 * 32768);
 
 TEST(MorvexGolden, OneDrawPerKeyUpTo32768Keys) {
   const golden_case cases[] = {
@@ -184,14 +172,14 @@ TEST(MorvexGolden, OneDrawPerKeyUpTo32768Keys) {
       {"tables at 32768 keys",
        {"p", "-h", "-N32768", "-r2", "-s11"},
        "",
-       "Altura m\xe9"
-       "dia: 34.500000\n"
-       "IPL m\xe9"
-       "dio: 570414.500000\n"
-       "EPL m\xe9"
-       "dio: 635950.500000\n"
-       "Tabela de alturas\n34 1\n35 1\n"
-       "Tabela de IPLs\n563146 1\n577683 1\n",
+       averages(34.5, 570414.5, 570414.5 + 2 * 32768) + morvex_text::kHeightTable +
+           "34 1\n35 1\n" + morvex_text::kIplTable + "563146 1\n577683 1\n",
+       "",
+       0},
+      {"averages at 32769 keys, two draws per key: heights 103, IPLs 1746595 in all",
+       {"p", "-N32769", "-r3", "-s5"},
+       "",
+       averages(103 / 3.0, 1746595 / 3.0, 1746595 / 3.0 + 2 * 32769),
        "",
        0},
   };
@@ -199,11 +187,8 @@ TEST(MorvexGolden, OneDrawPerKeyUpTo32768Keys) {
 
   const run_result drawing = run_program(kMorvex, {"p", "-d", "-N32768", "-s4"});
   EXPECT_EQ(drawing.status, 0);
-  EXPECT_EQ(drawing.err, "Altura: 33\nIPL: 561228\n");
-
-  const run_result above = run_program(kMorvex, {"p", "-N32769", "-r3", "-s5"});
-  EXPECT_EQ(above.status, 0);
-  EXPECT_NE(above.out, kOneDrawAverages32769);
+  EXPECT_EQ(drawing.err, formatted(morvex_text::kDrawnHeight, 33) +
+                             formatted(morvex_text::kDrawnIpl, 561228LL));
 }
 
 // Two argument lists that must give the same bytes.
@@ -260,6 +245,31 @@ TEST(MorvexGolden, SameSeedSameOutput) {
     EXPECT_EQ(a.out, b.out) << kind;
     EXPECT_EQ(a.status, 0);
   }
+}
+
+// A reader that stops early, as `morvex ... | head -c 42` does: the next write
+// into the closed pipe ends morvex by SIGPIPE, as a shell's pipeline expects,
+// with no message and no measures.  Each drawing is far longer than the
+// first line read and the pipe's page.
+TEST(MorvexGolden, AClosedPipeEndsTheRunBySigpipe) {
+  const std::string first_line = "\\pstree[levelsep=5mm, treesep=5mm]{\\Tc*{2pt}}{\n";
+  const golden_case cases[] = {
+      {"a search tree of 20000 keys",
+       {"p", "-d", "-N20000", "-s1"},
+       "",
+       first_line,
+       "",
+       141,
+       first_line.size()},
+      {"a shape of 2000 nodes",
+       {"b", "-d", "-N2000", "-s1"},
+       "",
+       first_line,
+       "",
+       141,
+       first_line.size()},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
 // The means of a seeded run, recomputed here from the modules with the same

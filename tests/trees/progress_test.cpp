@@ -28,12 +28,15 @@ struct simulated_run {
   long clock_reads;
 };
 
-// `total` trees of `seconds_per_tree` each, on a watched or unwatched line.
-simulated_run simulate(int total, double seconds_per_tree, bool watched = true) {
+// `total` trees of `seconds_per_tree` each, on a watched or unwatched line,
+// of a terminal that shows Latin-1 or UTF-8.
+simulated_run simulate(int total, double seconds_per_tree, bool watched = true,
+                       bool utf8 = false) {
   memory_stream terminal;
   fake_now = 100.0;
   clock_reads = 0;
-  progress_line p = start_progress(total, watched, terminal.file(), fake_clock);
+  progress_line p =
+      start_progress(total, watched, text_stream{terminal.file(), utf8}, fake_clock);
   for (int done = 1; done <= total; done++) {
     fake_now += seconds_per_tree;
     tick_progress(&p, done);
@@ -85,6 +88,22 @@ TEST(Progress, ShowsEachSlowTreeAfterTheFirstSecond) {
   const size_t width = line_of(10, 10).size() - 1;
   expected += "\r" + std::string(width, ' ') + "\r";
   EXPECT_EQ(run.terminal, expected);
+}
+
+// On a UTF-8 terminal the word is written in UTF-8, and the line is erased
+// over its characters, one column for the two bytes of its accent.
+TEST(Progress, AUtf8TerminalGetsTheWordInUtf8) {
+  const simulated_run run = simulate(10, 0.5, true, true);
+  EXPECT_EQ(run.shown, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  std::string expected;
+  for (int done = 2; done <= 10; done++) {
+    const std::string line = line_of(done, 10);
+    expected += latin1_as_utf8(line.data(), line.size());
+  }
+  const size_t width = line_of(10, 10).size() - 1;
+  expected += "\r" + std::string(width, ' ') + "\r";
+  EXPECT_EQ(run.terminal, expected);
+  EXPECT_NE(run.terminal.find("\xc3\xa1rvores"), std::string::npos);
 }
 
 // Fast trees: the clock is read a few times a second, not once a tree, and

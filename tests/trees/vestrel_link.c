@@ -4,10 +4,14 @@
 #include <stdlib.h>
 
 #include "vestrel.h"
+/* Compiled as C too, though its hidden functions are local to vestrel.o and
+ * not for a C program to call. */
+#include "vestrel-readout.h"
 
-static int failures = 0;
+static int checks = 0, failures = 0;
 
 static void expect(int ok, const char *what) {
+  checks++;
   if (!ok) {
     fprintf(stderr, "FAILED: %s\n", what);
     failures++;
@@ -28,6 +32,6 @@ int main(void) {
   gen_random_bst(t);
   expect(get_bst_height(t) >= 3 && get_bst_height(t) <= 4, "random tree of 4 keys");
   destroy_bst(t);
-  printf("%d passed, %d failed\n", 3 - (failures > 0), failures);
+  printf("%d checks, %d failed\n", checks, failures);
   return failures != 0;
 }

@@ -1,5 +1,6 @@
 // vestrel: every build is checked by an independent walk of the record (BST
 // order, the pool's insertion order, height and IPL recomputed).
+#include "vestrel-readout.h"
 #include "vestrel-record.h"
 
 #include <limits.h>

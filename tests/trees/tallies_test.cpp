@@ -1,0 +1,289 @@
+// The bounds the tallies reader holds records to, recomputed here two other
+// ways: by trying every split of the root for small trees, and by filling
+// the levels of the complete tree one by one for any N up to 2^48; the
+// writer's records read back; the square sums a merge knows, from records
+// of both versions; and the escape of quoted input, decoded back.
+#include <limits.h>
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixed_texts.h"
+#include "memory_stream.h"
+#include "tallies-texts.h"
+#include "tally-merge.h"
+#include "tallies.h"
+
+namespace {
+
+// The least and greatest height and IPL over all trees of 0..last nodes: a
+// tree is a root over a left subtree of k nodes and a right one of n - 1 - k,
+// each node of both one level deeper, so IPL(n) = n - 1 + IPL(k) +
+// IPL(n - 1 - k) and the height is one more than the taller subtree's.
+TEST(TreeBounds, EverySplitOfSmallTrees) {
+  const int last = 1200;
+  std::vector<int64_t> least_h(last + 1), most_h(last + 1), least_i(last + 1),
+      most_i(last + 1);
+  for (int n = 1; n <= last; n++) {
+    least_h[n] = least_i[n] = INT64_MAX;
+    most_h[n] = most_i[n] = 0;
+    for (int k = 0; k < n; k++) {
+      const int other = n - 1 - k;
+      least_h[n] = std::min(least_h[n], 1 + std::max(least_h[k], least_h[other]));
+      most_h[n] = std::max(most_h[n], 1 + std::max(most_h[k], most_h[other]));
+      least_i[n] = std::min(least_i[n], n - 1 + least_i[k] + least_i[other]);
+      most_i[n] = std::max(most_i[n], n - 1 + most_i[k] + most_i[other]);
+    }
+    const tree_bounds b = bounds_of_trees((uint64_t)n);
+    ASSERT_TRUE(b.least_height == (unsigned __int128)least_h[n]) << "N = " << n;
+    ASSERT_TRUE(b.most_height == (unsigned __int128)most_h[n]) << "N = " << n;
+    ASSERT_TRUE(b.least_ipl == (unsigned __int128)least_i[n]) << "N = " << n;
+    ASSERT_TRUE(b.most_ipl == (unsigned __int128)most_i[n]) << "N = " << n;
+  }
+}
+
+// The complete tree puts 2^d nodes at each depth d until the nodes run out.
+TEST(TreeBounds, LevelsOfTheCompleteTreeForAnyN) {
+  const uint64_t most = kTallyMostUniformNodes;
+  std::vector<uint64_t> sizes = {INT_MAX,       INT_MAX - 1, 1 << 30,  (1 << 30) - 1,
+                                 (1 << 30) + 1, most,        most - 1, (most >> 1) + 1};
+  srand(5);
+  for (int i = 0; i < 2000; i++) {
+    const uint64_t r = (uint64_t)rand() << 31 ^ (uint64_t)rand() << 10 ^ (uint64_t)rand();
+    sizes.push_back(1 + r % (i % 2 ? INT_MAX : most));
+  }
+  for (const uint64_t n : sizes) {
+    unsigned __int128 left = n, depth = 0, ipl = 0;
+    for (; left > 0; depth++) {
+      const unsigned __int128 level = (unsigned __int128)1 << (int)depth;
+      const unsigned __int128 here = left < level ? left : level;
+      ipl += depth * here;
+      left -= here;
+    }
+    const tree_bounds b = bounds_of_trees(n);
+    ASSERT_TRUE(b.least_height == depth) << "N = " << n;
+    ASSERT_TRUE(b.least_ipl == ipl) << "N = " << n;
+    ASSERT_TRUE(b.most_height == n);
+    ASSERT_TRUE(b.most_ipl == (unsigned __int128)n * (n - 1) / 2);
+  }
+  EXPECT_TRUE(bounds_of_trees(INT_MAX).least_ipl == 62277025794);     // 29 * 2^31 + 2
+  EXPECT_TRUE(bounds_of_trees(most).least_ipl == 12947848928690226);  // 46 * 2^48 + 50
+}
+
+std::string text_of(const run_tallies &t) {
+  memory_stream out;
+  write_tally_head(out.file(), t);
+  if (t.tables) {
+    fputs(kTallyHeightsLine, out.file());
+    for (const tally_entry &e : t.heights) write_tally_row(out.file(), e.value, e.count);
+    fputs(kTallyIplsLine, out.file());
+    for (const tally_entry &e : t.ipls) write_tally_row(out.file(), e.value, e.count);
+  }
+  fputs(kTallyEndLine, out.file());
+  return out.text();
+}
+
+// Every field as it was written, the square sums of 128 bits among them.
+TEST(Tallies, TheWritersRecordsReadBack) {
+  run_tallies one_uniform;
+  one_uniform.kind = tally_kind::uniform_b;
+  one_uniform.nodes = kTallyMostUniformNodes;
+  one_uniform.trees = 1;
+  one_uniform.seed = INT_MIN;
+  one_uniform.first_tree = kTallyMostFirstTree;
+  one_uniform.height_sum = 3037000499;  // below 2^32, its square below 2^64
+  one_uniform.height_square_sum = (unsigned __int128)3037000499 * 3037000499;
+  one_uniform.ipl_sum = INT64_MAX;
+  one_uniform.ipl_square_sum = (unsigned __int128)INT64_MAX * INT64_MAX;
+  run_tallies tables;
+  tables.kind = tally_kind::b;
+  tables.nodes = 5;
+  tables.trees = 3;
+  tables.seed = -1;
+  tables.height_sum = 12;
+  tables.height_square_sum = 50;
+  tables.ipl_sum = 21;
+  tables.ipl_square_sum = 149;
+  tables.tables = true;
+  tables.heights = {{3, 1}, {4, 1}, {5, 1}};
+  tables.ipls = {{6, 1}, {7, 1}, {8, 1}};
+  for (const run_tallies &t : {one_uniform, tables}) {
+    std::string text = text_of(t);
+    FILE *in = fmemopen(&text[0], text.size(), "r");
+    ASSERT_NE(in, nullptr);
+    long line = 0;
+    run_tallies got, after;
+    std::string why;
+    EXPECT_EQ(read_tallies(in, &got, &line, &why), TALLY_READ) << why << "\n" << text;
+    EXPECT_EQ(read_tallies(in, &after, &line, &why), TALLY_NO_MORE);
+    fclose(in);
+    EXPECT_EQ(text_of(got), text);
+    EXPECT_TRUE(got.squares);
+    EXPECT_EQ(line, (long)std::count(text.begin(), text.end(), '\n'));
+  }
+  EXPECT_NE(text_of(one_uniform)
+                .find("ipl-square-sum 85070591730234615847396907784232501249\n"),
+            std::string::npos);
+}
+
+std::string temporary_file(const std::string &name, const std::string &text) {
+  const std::string path = testing::TempDir() + "/tallies_test_" + name;
+  FILE *f = fopen(path.c_str(), "w");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) {
+    fputs(text.c_str(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+/* What a merge knows of the square sums: those of version 2 records added
+ * up; a version 1 record's from its tables, and none without them, unless
+ * it holds no trees.  Two trees of five keys of heights 3 and 4 and IPLs 6
+ * and 7 in each record, of seeds 1 to 3. */
+TEST(TallyMerge, TheSquareSumsOfRecordsOfBothVersions) {
+  const auto version_2 = [](int seed, bool tables) {
+    return "morvex-tallies 2\nkind p\nnodes 5\ntrees 2\nseed " + std::to_string(seed) +
+           "\nfirst-tree 0\nheight-sum 7\nipl-sum 13\nheight-square-sum 25\n"
+           "ipl-square-sum 85\n" +
+           (tables ? "heights\n3 1\n4 1\nipls\n6 1\n7 1\n" : "") + "end\n";
+  };
+  const auto version_1 = [](int seed, int trees, bool tables) {
+    return "morvex-tallies 1\nkind p\nnodes 5\ntrees " + std::to_string(trees) +
+           "\nseed " + std::to_string(seed) + "\nheight-sum " + (trees > 0 ? "7" : "0") +
+           "\nipl-sum " + (trees > 0 ? "13" : "0") + "\n" +
+           (tables ? "heights\n3 1\n4 1\nipls\n6 1\n7 1\n" : "") + "end\n";
+  };
+  const struct {
+    const char *what;
+    std::string first, second;
+    bool known;
+    unsigned height_squares, ipl_squares;
+  } cases[] = {
+      {"version 2", version_2(1, false), version_2(2, false), true, 50, 170},
+      {"version 1 with tables beside version 2", version_1(1, 2, true),
+       version_2(2, true) + version_2(3, true), true, 75, 255},
+      {"version 1 without tables", version_2(1, false), version_1(2, 2, false), false, 0,
+       0},
+      {"version 1 of no trees, without tables", version_2(1, false),
+       version_1(2, 0, false), true, 25, 85},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> paths = {temporary_file("first", c.first),
+                                            temporary_file("second", c.second)};
+    merged_tallies m;
+    std::string why;
+    ASSERT_TRUE(merge_tally_inputs(paths, &m, &why)) << why;
+    EXPECT_EQ(m.squares, c.known);
+    EXPECT_TRUE(m.height_square_sum == c.height_squares);
+    EXPECT_TRUE(m.ipl_square_sum == c.ipl_squares);
+    EXPECT_EQ(m.kind, tally_kind::p);
+    EXPECT_EQ(m.nodes, 5u);
+    for (const std::string &path : paths) remove(path.c_str());
+  }
+}
+
+// A reason names the place: the input as given, escaped, and the line.
+TEST(TallyMerge, AFaultIsReportedWithItsPlace) {
+  const std::string path = temporary_file("bad\x1b", "morvex-tallies 2\nkind x\n");
+  merged_tallies m;
+  std::string why;
+  EXPECT_FALSE(merge_tally_inputs({path}, &m, &why));
+  EXPECT_EQ(why, escaped_bytes(path) + ":2: " +
+                     "expected 'kind b', 'kind p', 'kind uniform-b' or 'kind uniform-p', "
+                     "not 'kind x'");
+  remove(path.c_str());
+}
+
+// The texts are these bytes: the one place they are spelled out in the
+// tests, so a change to a text fails here.
+TEST(TalliesGolden, FixedTexts) {
+  using namespace tallies_text;
+  expect_fixed_texts({
+      {kCutNoLineFeed, "the record is cut short (no line feed)"},
+      {kLineTooLong, "line too long"},
+      {kNulByte, "a NUL byte in the line"},
+      {kCutBefore, "the record is cut short before '%s'"},
+      {kCutInTable, "the record is cut short in its %s table"},
+      {kCutNoEnd, "the record is cut short: no 'end'"},
+      {kNotRecord,
+       "expected 'morvex-tallies 1' or 'morvex-tallies 2' (the output of morvex -T), not "
+       "%s"},
+      {kNotKind,
+       "expected 'kind b', 'kind p', 'kind uniform-b' or 'kind uniform-p', not %s"},
+      {kNotField, "expected '%s <number>', not %s"},
+      {kFieldRange, "'%s' wants a whole number from %s to %s, not %s"},
+      {kNotTableLine, "expected '<%s> <count>' or '%s', not %s"},
+      {kNotTableRow, "expected '<%s> <count>', not %s"},
+      {kNotTablesOrEnd, "expected 'heights' or 'end', not %s"},
+      {kSumRange, "the %s sum of %s of %s is from %s to %s, not %s"},
+      {kSumAtLeast, "the %s sum of %s of %s is at least %s, not %s"},
+      {kSumPastRange, "the %s sum of %s of %s passes 2^63 - 1: no run records it"},
+      {kSquareSumRange,
+       "the %s square sum of %s of %s with the sum %s is from %s to %s, not %s"},
+      {kSumsOfNoTrees, "non-zero sums in a record of no trees"},
+      {kNoSuchValue, "no tree of these nodes has the %s %s"},
+      {kValuesAscend, "%s values must ascend"},
+      {kCountRange, "a count must be from 1 to %d"},
+      {kCountsNotTrees, "the %s counts do not add up to the trees"},
+      {kTableNotSum, "the %s table does not add up to its sum"},
+      {kTableNotSquareSum, "the %s table does not add up to its square sum"},
+      {kTableTooLarge, "the table does not fit the memory at hand"},
+      {kAt, "%s:%ld: %s"},
+      {kEmptyInput, "%s: empty, no tallies in it (the output of morvex -T)"},
+      {kCannotRead, "cannot read '%s': %s"},
+      {kReadFailed, "%s: %s"},
+      {kMismatch, "%s: tallies of %s do not match those of %s (%s)"},
+      {kDescription, "kind %s, N = %llu, %s"},
+      {kWithTables, "with tables"},
+      {kWithoutTables, "without tables"},
+      {kMergedPasses, "%s: the merged %s passes 2^63 - 1"},
+      {kSharedTrees,
+       "%s: trees of %s again (kind %s, N = %llu, seed %d): they would count twice"},
+      {kSameRecordTwice,
+       "%s: the same record read twice (kind %s, N = %llu, seed %d): they would count "
+       "twice"},
+      {kRecordsTooMany, "%s: the records do not fit the memory at hand"},
+      {kMergedTablesTooLarge, "%s: the merged tables do not fit the memory at hand"},
+      {kStandardInput, "standard input"},
+  });
+}
+
+// The inverse of the escape: \\ and \xhh back to their bytes.
+std::string unescaped(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\') {
+      out += text[i];
+    } else if (text[i + 1] == '\\') {
+      out += '\\';
+      i += 1;
+    } else {
+      EXPECT_EQ(text[i + 1], 'x') << text;
+      out += (char)strtol(text.substr(i + 2, 2).c_str(), nullptr, 16);
+      i += 3;
+    }
+  }
+  return out;
+}
+
+TEST(EscapedBytes, PrintableAsciiThatDecodesToTheBytes) {
+  std::string every_byte;
+  for (int c = 0; c < 256; c++) every_byte += (char)c;
+  const std::string inputs[] = {every_byte, "", "plain text: stays", "\\x1b", "a\\"};
+  for (const std::string &input : inputs) {
+    const std::string e = escaped_bytes(input);
+    for (const char c : e) ASSERT_TRUE(c >= 0x20 && c < 0x7f) << (int)(unsigned char)c;
+    EXPECT_EQ(unescaped(e), input);
+  }
+  EXPECT_EQ(escaped_bytes("\x1b[0m\xe9\x7f~\\"), "\\x1b[0m\\xe9\\x7f~\\\\");
+  EXPECT_EQ(escaped_bytes(std::string("\0\n", 2)), "\\x00\\x0a");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+/* morvex-merge's own texts: the program writes them and its tests expect
+ * them, so each is spelled once, here.  What it prints on standard output
+ * is morvex's (morvex-texts.h), and the reasons it gives for a record or
+ * an input it refuses are the tallies reader's (tallies-texts.h). */
+#ifndef MORVEX_MERGE_TEXTS_H
+#define MORVEX_MERGE_TEXTS_H
+
+namespace morvex_merge_text {
+
+inline constexpr char kUsage[] =
+    "Usage: morvex-merge [-T] [FILE...]\n"
+    "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
+    "into what one morvex run over all their trees prints.\n"
+    "  -T  the tallies of that one run instead, when the records are its parts:\n"
+    "      of one seed, with no trees missing between them\n";
+// Every refusal: the reason, with its place.
+inline constexpr char kRefused[] = "morvex-merge: %s\n";
+// -T where the records are not one run's: the reason (tally-merge.h).
+inline constexpr char kNotOneRun[] = "morvex-merge: -T: %s\n";
+inline constexpr char kSquaresUnknown[] =
+    "morvex-merge: -T: a record of version 1 without tables has no square sums, "
+    "which the record of the run holds\n";
+inline constexpr char kWriteError[] = "morvex-merge: cannot write standard output\n";
+
+}  // namespace morvex_merge_text
+
+#endif

@@ -1,0 +1,272 @@
+#include "tally-merge.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "memory-budget.h"
+#include "tallies-texts.h"
+
+using namespace tallies_text;
+
+namespace {
+
+__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  char text[1024];
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// The trees of one record, [first, first + trees) of the sequence of its
+// kind, N and seed, and where the record was read: (input, line) orders
+// the records as they were read.
+struct tree_range {
+  uint64_t first;
+  uint64_t nodes;
+  long line;  // the record's first line
+  int seed, trees;
+  int input;  // index into merger::inputs
+  tally_kind kind;
+
+  unsigned __int128 end() const { return (unsigned __int128)first + trees; }
+  bool read_before(const tree_range &o) const {
+    return input < o.input || (input == o.input && line < o.line);
+  }
+};
+
+struct merger {
+  merged_tallies *out = nullptr;
+  std::string *why = nullptr;
+  bool started = false;
+  std::string first_place;
+  int first_record_seed = 0;
+  uint64_t first_record_first_tree = 0;
+  int64_t all_trees = 0;            // the sum of every R, negative ones too
+  std::vector<std::string> inputs;  // the names of the inputs, escaped
+  std::vector<tree_range> ranges;   // of the records that hold trees
+
+  bool fail(const std::string &reason) {
+    *why = reason;
+    return false;
+  }
+};
+
+std::string describe(tally_kind kind, uint64_t nodes, bool tables) {
+  return message(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
+                 tables ? kWithTables : kWithoutTables);
+}
+
+bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &place,
+                 const char *what) {
+  if (__builtin_add_overflow(*total, more, total))
+    return m->fail(message(kMergedPasses, place.c_str(), what));
+  return true;
+}
+
+// Two ascending tables into *into, counts of equal values added.
+bool merge_table(merger *m, std::vector<tally_entry> *into,
+                 const std::vector<tally_entry> &more, const std::string &place) {
+  const std::vector<tally_entry> &a = *into;
+  const unsigned long long bytes =
+      (unsigned long long)(a.size() + more.size()) * sizeof(tally_entry);
+  if (!memory_budget_allows(bytes))
+    return m->fail(message(kMergedTablesTooLarge, place.c_str()));
+  std::vector<tally_entry> merged;
+  merged.reserve(a.size() + more.size());
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < more.size()) {
+    if (j == more.size() || (i < a.size() && a[i].value < more[j].value)) {
+      merged.push_back(a[i++]);
+    } else if (i == a.size() || more[j].value < a[i].value) {
+      merged.push_back(more[j++]);
+    } else {
+      tally_entry e = a[i++];
+      if (!add_checked(m, &e.count, more[j++].count, place, "count")) return false;
+      merged.push_back(e);
+    }
+  }
+  *into = std::move(merged);
+  return true;
+}
+
+std::string place_of(const merger &m, const tree_range &r) {
+  return m.inputs[(size_t)r.input] + ":" + std::to_string(r.line);
+}
+
+// A record of no trees shares none.
+bool keep_range(merger *m, const run_tallies &t, long line) {
+  if (t.trees <= 0) return true;
+  std::vector<tree_range> &ranges = m->ranges;
+  if (ranges.size() == ranges.capacity() &&
+      !memory_budget_allows((unsigned long long)(ranges.capacity() * 2 + 16) *
+                            sizeof(tree_range)))
+    return m->fail(message(kRecordsTooMany,
+                           (m->inputs.back() + ":" + std::to_string(line)).c_str()));
+  ranges.push_back(
+      {t.first_tree, t.nodes, line, t.seed, t.trees, (int)m->inputs.size() - 1, t.kind});
+  return true;
+}
+
+// Sorted by kind, N, seed and first tree, a range shares trees with an
+// earlier one of the same sequence exactly when it begins before the
+// furthest end among them; the later read of the two is named.
+bool refuse_shared_trees(merger *m) {
+  std::vector<tree_range> &ranges = m->ranges;
+  const auto sequence = [](const tree_range &r) {
+    return std::make_tuple(r.kind, r.nodes, r.seed);
+  };
+  std::sort(ranges.begin(), ranges.end(), [&](const tree_range &a, const tree_range &b) {
+    if (sequence(a) != sequence(b)) return sequence(a) < sequence(b);
+    if (a.first != b.first) return a.first < b.first;
+    return a.read_before(b);
+  });
+  size_t reach = 0;  // of the ranges of this sequence so far, the one ending last
+  for (size_t i = 1; i < ranges.size(); i++) {
+    if (sequence(ranges[i]) != sequence(ranges[reach])) {
+      reach = i;
+      continue;
+    }
+    const tree_range &a = ranges[reach], &b = ranges[i];
+    if (b.first < a.end()) {
+      const tree_range &earlier = a.read_before(b) ? a : b;
+      const tree_range &later = a.read_before(b) ? b : a;
+      const std::string later_place = place_of(*m, later);
+      const char *kind = tally_kind_word(later.kind);
+      const unsigned long long nodes = later.nodes;
+      // One file named twice reads the same record twice, at the same line.
+      if (later_place == place_of(*m, earlier) &&
+          m->inputs[(size_t)later.input] != kStandardInput)
+        return m->fail(
+            message(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
+      return m->fail(message(kSharedTrees, later_place.c_str(),
+                             place_of(*m, earlier).c_str(), kind, nodes, later.seed));
+    }
+    if (b.end() > a.end()) reach = i;
+  }
+  return true;
+}
+
+// The ranges are sorted as refuse_shared_trees leaves them, and all of one
+// kind and N: by seed, then by first tree, none overlapping, so they are
+// one run's exactly when they share the first one's seed and each begins
+// where the one before it ends.
+void find_one_run(merger *m) {
+  merged_tallies &out = *m->out;
+  const std::vector<tree_range> &ranges = m->ranges;
+  if (ranges.empty()) {
+    out.seed = m->first_record_seed;
+    out.first_tree = m->first_record_first_tree;
+    if (out.records != 1)
+      out.not_one_run = message(kRecordsOfNoTrees, (long long)out.records);
+    return;
+  }
+  out.seed = ranges[0].seed;
+  out.first_tree = ranges[0].first;
+  for (size_t i = 1; i < ranges.size(); i++) {
+    const tree_range &before = ranges[i - 1], &range = ranges[i];
+    if (range.seed != before.seed) {
+      out.not_one_run = message(kOtherSeed, place_of(*m, range).c_str(), range.seed,
+                                place_of(*m, before).c_str(), before.seed);
+      return;
+    }
+    if (range.first != before.end()) {
+      out.not_one_run =
+          message(kTreesMissing, (unsigned long long)before.end(),
+                  (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
+                  place_of(*m, range).c_str());
+      return;
+    }
+  }
+  if (out.trees > INT_MAX) out.not_one_run = message(kTreesOfNoRun, (long long)out.trees);
+}
+
+bool add_record(merger *m, const run_tallies &t, const std::string &place) {
+  merged_tallies &out = *m->out;
+  if (!m->started) {
+    m->started = true;
+    m->first_place = place;
+    m->first_record_seed = t.seed;
+    m->first_record_first_tree = t.first_tree;
+    out.kind = t.kind;
+    out.nodes = t.nodes;
+    out.tables = t.tables;
+  } else if (t.kind != out.kind || t.nodes != out.nodes || t.tables != out.tables) {
+    return m->fail(message(
+        kMismatch, place.c_str(), describe(t.kind, t.nodes, t.tables).c_str(),
+        m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
+  }
+  out.records++;
+  if (!add_checked(m, &m->all_trees, t.trees, place, "number of trees") ||
+      (t.trees > 0 && !add_checked(m, &out.trees, t.trees, place, "number of trees")) ||
+      !add_checked(m, &out.height_sum, t.height_sum, place, "sum of heights") ||
+      !add_checked(m, &out.ipl_sum, t.ipl_sum, place, "sum of IPLs"))
+    return false;
+  // Below 2^126: the merged sums are below 2^63, and a record's square sum
+  // is at most its sum squared.
+  out.height_square_sum += t.height_square_sum;
+  out.ipl_square_sum += t.ipl_square_sum;
+  if (t.trees > 0 && !t.squares) out.squares = false;
+  return !t.tables || (merge_table(m, &out.heights, t.heights, place) &&
+                       merge_table(m, &out.ipls, t.ipls, place));
+}
+
+// `name` is escaped.
+bool read_stream(merger *m, FILE *in, const std::string &name) {
+  m->inputs.push_back(name);
+  long line = 0;
+  run_tallies t;
+  std::string reason;
+  for (;;) {
+    const long first_line = line + 1;
+    switch (read_tallies(in, &t, &line, &reason)) {
+      case TALLY_NO_MORE:
+        if (ferror(in))
+          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
+        if (line == 0) return m->fail(message(kEmptyInput, name.c_str()));
+        return true;
+      case TALLY_BAD:
+        if (ferror(in))
+          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
+        return m->fail(message(kAt, name.c_str(), line, reason.c_str()));
+      case TALLY_READ:
+        const std::string place = name + ":" + std::to_string(first_line);
+        if (!add_record(m, t, place) || !keep_range(m, t, first_line)) return false;
+        break;
+    }
+  }
+}
+
+bool read_input(merger *m, const std::string &path) {
+  if (path == "-") return read_stream(m, stdin, kStandardInput);
+  const std::string name = escaped_bytes(path);
+  FILE *in = fopen(path.c_str(), "r");
+  if (in == nullptr) return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
+  const bool read = read_stream(m, in, name);
+  fclose(in);
+  return read;
+}
+
+}  // namespace
+
+bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
+                        std::string *why) {
+  *out = merged_tallies{};
+  merger m;
+  m.out = out;
+  m.why = why;
+  for (const std::string &path : inputs)
+    if (!read_input(&m, path)) return false;
+  if (!refuse_shared_trees(&m)) return false;
+  if (out->trees == 0) out->trees = m.all_trees;
+  find_one_run(&m);
+  if (!out->squares) out->height_square_sum = out->ipl_square_sum = 0;
+  return true;
+}

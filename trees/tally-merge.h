@@ -1,0 +1,62 @@
+/* The tallies of many inputs added up as one run: what morvex-merge prints
+ * and what any reader of a set of tallies files starts from.
+ *
+ * Every input must hold at least one record (an empty file is what a run
+ * that failed before writing leaves), all records of one kind, one N, and
+ * all with tables or all without; no two may share a tree (records of one
+ * kind, N and seed whose trees [first-tree, first-tree + R) overlap: the
+ * parts of one run split by their first tree do not), so that what is
+ * added up is what was run, each tree once.  A record of R <= 0 holds no
+ * trees.  Sums and counts are added as 64-bit integers, refused rather than
+ * wrapped past 2^63 - 1; the square sums then stay below 2^126 (each
+ * record's is at most its sum squared).  Whether the records are the
+ * parts of one run, and of which, is found as well: of one seed, with no
+ * trees missing between them.
+ *
+ * Cost: linear in the input, and n log n in its n records for the check of
+ * shared trees.  Memory: the merged tables, 16 bytes an entry, and 40 bytes
+ * a record of trees, each weighed against the memory at hand.  Prints
+ * nothing. */
+#ifndef MORVEX_TALLY_MERGE_H
+#define MORVEX_TALLY_MERGE_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tallies.h"
+
+struct merged_tallies {
+  tally_kind kind = tally_kind::p;
+  uint64_t nodes = 0;
+  bool tables = false;
+  int64_t records = 0;
+  // The R to divide by: the sum of the positive Rs, or, when no record
+  // holds trees, the sum of all of them (the R of a run of no trees).
+  int64_t trees = 0;
+  int64_t height_sum = 0, ipl_sum = 0;
+  // Whether the square sums are known: every record that holds trees knew
+  // its own (tallies.h: version 2, or version 1 with tables).
+  bool squares = true;
+  unsigned __int128 height_square_sum = 0, ipl_square_sum = 0;
+  std::vector<tally_entry> heights, ipls;  // with tables: ascending, counts summed
+  // The one run the records are the parts of, whose record morvex-merge -T
+  // writes: when the records that hold trees are of one seed and hold
+  // together its trees first_tree .. first_tree + trees - 1, none missing
+  // and at most 2^31 - 1 of them, or when a lone record holds none, its
+  // seed and first tree, and not_one_run is empty.  Otherwise not_one_run
+  // says why not (tallies-texts.h), naming the records' places.
+  int seed = 0;
+  uint64_t first_tree = 0;
+  std::string not_one_run;
+};
+
+/* Reads every record of `inputs` in turn (paths; "-" is standard input)
+ * into *out (output), checked and added up as above.  False at the first
+ * fault, with *why (output) giving its place ("name:line: ...", the name
+ * escaped) and its reason (tallies-texts.h). */
+bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
+                        std::string *why);
+
+#endif
