@@ -29,7 +29,7 @@ observed_tables morvex_tables(char kind, int n, int seed) {
 
 // The exact distribution of kind b of n nodes, from bin-tree's own splits.
 exact_measures shape_model(int n) {
-  return model_distributions(shape_model_splits(n), n);
+  return model_measures(THEORY_B_MODEL, n, true);
 }
 
 // The exact distribution of kind p of n keys: every sequence of one-draw indices.
@@ -44,23 +44,29 @@ void expect_fits(const observed_tables &seen, const exact_measures &model) {
   EXPECT_LT(ipls.statistic, ipls.limit(kSigmas)) << ipls.degrees << " degrees";
 }
 
+// Known values, and the ideals' closed forms for the mean and variance of
+// the IPL against their distributions, summed over the splits.
 TEST(ExactModels, AgreeWithKnownValuesAt100Nodes) {
-  const exact_measures shape = model_moments(shape_model_splits(100), 100);
+  const exact_measures shape = model_measures(THEORY_B_MODEL, 100, true);
   EXPECT_NEAR((double)shape.height_mean, 29.377, 0.0005);
   EXPECT_NEAR((double)shape.ipl_mean, 1465.14, 0.005);
-  const exact_measures uniform = model_moments(uniform_shape_splits(100), 100);
+  const exact_measures uniform = model_measures(THEORY_UNIFORM_SHAPES, 100, true);
   EXPECT_NEAR((double)uniform.height_mean, 29.975, 0.0005);
   EXPECT_NEAR((double)uniform.ipl_mean, 1491.42, 0.005);
-  EXPECT_NEAR((double)uniform.ipl_mean, (double)uniform_shape_mean_ipl(100), 1e-9);
-  const exact_measures search = model_moments(uniform_permutation_splits(100), 100);
-  EXPECT_NEAR((double)search.ipl_mean, (double)uniform_permutation_mean_ipl(100), 1e-9);
+  const exact_measures search = model_measures(THEORY_UNIFORM_PERMUTATIONS, 100, true);
+  for (const exact_measures *e : {&uniform, &search}) {
+    long double mean, variance;
+    distribution_moments(e->ipl, &mean, &variance);
+    EXPECT_NEAR((double)mean, (double)e->ipl_mean, 1e-9);
+    EXPECT_NEAR((double)variance, (double)e->ipl_variance, 1e-7);
+  }
 }
 
 // Small cases worked by hand: the 5 shapes of 3 nodes; a shuffle of 3 keys
 // with uniform indices gives the orders 012, 021, 102, 120, 201, 210 in
 // 4, 5, 5, 5, 4, 4 of its 27 sequences, and only 102 and 120 have height 2.
 TEST(ExactModels, SmallCasesByHand) {
-  const exact_measures shapes = model_distributions(uniform_shape_splits(3), 3);
+  const exact_measures shapes = model_measures(THEORY_UNIFORM_SHAPES, 3, true);
   EXPECT_NEAR((double)shapes.height.at(2), 0.2, 1e-15);
   EXPECT_NEAR((double)shapes.ipl.at(3), 0.8, 1e-15);
   const exact_measures shuffle = enumerated_shuffle(3, {1.0L / 3, 1.0L / 3, 1.0L / 3});
@@ -95,12 +101,21 @@ TEST(SmallNTestOfTheTest, RejectsWrongModels) {
       chi_square_test(searches.heights, shape_model(n).height);
   EXPECT_GT(swapped_back.statistic, 100 * swapped_back.limit(kSigmas));
 
-  split_model off_by_one = shape_model_splits(n);
-  for (int size = 2; size <= n; size++)  // split k taken as k + 1, the last as 0
-    std::rotate(off_by_one[size].rbegin(), off_by_one[size].rbegin() + 1,
-                off_by_one[size].rend());
+  const split_model splits = b_model_split_model(n);
+  split_model off_by_one;
+  start_split_model(&off_by_one);
+  for (int size = 2; size <= n; size++) {  // split k taken as k + 1, the last as 0
+    std::vector<double> p(size, 0.0);
+    for (size_t e = splits.first[size]; e < splits.first[size + 1]; e++)
+      p[splits.entries[e].left] = splits.entries[e].probability;
+    std::rotate(p.rbegin(), p.rbegin() + 1, p.rend());
+    std::vector<split_entry> rotated;
+    for (int k = 0; k < size; k++)
+      if (p[k] > 0) rotated.push_back({k, p[k]});
+    add_split_size(&off_by_one, rotated);
+  }
   const chi_square shifted =
-      chi_square_test(shapes.ipls, model_distributions(off_by_one, n).ipl);
+      chi_square_test(shapes.ipls, split_model_measures(off_by_one, n).ipl);
   EXPECT_GT(shifted.statistic, 10 * shifted.limit(kSigmas));
 
   std::vector<long double> short_index = one_draw_index_weights(n - 1);

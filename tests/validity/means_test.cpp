@@ -23,7 +23,7 @@ TEST(LargeN, ShapeMeansMatchTheirSplitProbabilities) {
   } cases[] = {{100, 100000, 1}, {1000, 40000, 2}, {2000, 20000, 3}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.n);
-    const exact_measures exact = model_moments(shape_model_splits(c.n), c.n);
+    const exact_measures exact = model_measures(THEORY_B_MODEL, c.n);
     const morvex_run run =
         run_morvex({"b", "-N" + std::to_string(c.n), "-r" + std::to_string(c.trees),
                     "-s" + std::to_string(c.seed)});
@@ -37,23 +37,17 @@ TEST(LargeN, ShapeMeansMatchTheirSplitProbabilities) {
   }
 }
 
-/* lumetra's mean of 1000 uniform shapes against the exact mean.  The
- * standard deviation is exact (by the split recursion) up to 1000 nodes;
- * beyond, that of the limit, sqrt((10/3 - pi) n^3), which exceeds the exact
- * one (Var / n^3 grows towards it: 0.1656 at n = 1000, 0.1729 at 2000), so
- * the limit there is the wider one. */
+// lumetra's mean of 1000 uniform shapes against the exact mean, the
+// standard error from the exact variance.
 TEST(LargeN, LumetraMatchesTheUniformMean) {
   for (long long n : {10LL, 1000LL, 30000LL, 100000LL}) {
     SCOPED_TRACE(n);
-    const double variance =
-        n <= 1000
-            ? (double)model_moments(uniform_shape_splits((int)n), (int)n).ipl_variance
-            : (double)uniform_shape_ipl_variance_limit() * pow((double)n, 3);
+    theory_value ipl;
+    ASSERT_EQ(theory_value_of(THEORY_UNIFORM_SHAPES, THEORY_IPL, n, &ipl), THEORY_OK);
     const double mean = run_lumetra(n);
     ASSERT_GE(mean, 0);
-    const double z =
-        z_score(mean, (double)uniform_shape_mean_ipl(n), sqrt(variance / 1000));
-    EXPECT_LT(fabs(z), kLimit) << mean << " vs " << uniform_shape_mean_ipl(n);
+    const double z = z_score(mean, ipl.mean, ipl.sd / sqrt(1000.0));
+    EXPECT_LT(fabs(z), kLimit) << mean << " vs " << ipl.mean;
   }
 }
 

@@ -1,10 +1,10 @@
 #include "program_output.h"
 
+#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "morvex-texts.h"
 #include "run_program.h"
+#include "tallies.h"
 
 namespace {
 
@@ -16,49 +16,38 @@ run_limits patient() {
   return limits;
 }
 
-// The text of a one-number format before its conversion: the label that
-// precedes the number in the output.
-std::string text_before_number(const char *format) {
-  return std::string(format, strcspn(format, "%"));
-}
-
-// The number after `label` in `text`; false when the label is missing.
-bool number_after(const std::string &text, const std::string &label, double *value) {
-  const size_t at = text.find(label);
-  if (at == std::string::npos) return false;
-  *value = atof(text.c_str() + at + label.size());
-  return true;
-}
-
-// The "value count" lines after `heading`, up to the next heading or the end.
-std::map<long long, long long> table_after(const std::string &text,
-                                           const std::string &heading) {
+std::map<long long, long long> table_of(const std::vector<tally_entry> &rows) {
   std::map<long long, long long> table;
-  size_t at = text.find(heading);
-  if (at == std::string::npos) return table;
-  at += heading.size();
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    char *end;
-    const long long value = strtoll(text.c_str() + at, &end, 10);
-    const long long count = strtoll(end, &end, 10);
-    table[value] = count;
-    at = (size_t)(end - text.c_str()) + 1;
-  }
+  for (const tally_entry &e : rows) table[e.value] = e.count;
   return table;
 }
 
 }  // namespace
 
-morvex_run run_morvex(const std::vector<std::string> &args) {
-  const run_result r = run_program(MORVEX_PATH, args, "", patient());
+morvex_run run_tallied(const std::string &program, const std::vector<std::string> &args) {
+  std::vector<std::string> tallied = args;
+  tallied.push_back("-T");
+  run_result r = run_program(program, tallied, "", patient());
   morvex_run run;
-  run.ok = r.status == 0 &&
-           number_after(r.out, text_before_number(morvex_text::kMeanHeight),
-                        &run.height_mean) &&
-           number_after(r.out, text_before_number(morvex_text::kMeanIpl), &run.ipl_mean);
-  run.heights = table_after(r.out, morvex_text::kHeightTable);
-  run.ipls = table_after(r.out, morvex_text::kIplTable);
+  if (r.status != 0 || r.out.empty()) return run;
+  FILE *in = fmemopen(&r.out[0], r.out.size(), "r");
+  if (in == nullptr) return run;
+  long line = 0;
+  run_tallies t, after;
+  std::string why;
+  run.ok = read_tallies(in, &t, &line, &why) == TALLY_READ &&
+           read_tallies(in, &after, &line, &why) == TALLY_NO_MORE && t.trees > 0;
+  fclose(in);
+  if (!run.ok) return run;
+  run.height_mean = (double)t.height_sum / t.trees;
+  run.ipl_mean = (double)t.ipl_sum / t.trees;
+  run.heights = table_of(t.heights);
+  run.ipls = table_of(t.ipls);
   return run;
+}
+
+morvex_run run_morvex(const std::vector<std::string> &args) {
+  return run_tallied(MORVEX_PATH, args);
 }
 
 double run_lumetra(long long n) {

@@ -6,150 +6,66 @@
 #include <limits>
 #include <random>
 
-#include "bin-tree.h"
-
-split_model shape_model_splits(int n) {
-  split_model splits(n + 1);
-  if (init_bin_tree_gen(n) != 1) return {};
-  for (int size = 2; size <= n; size++) {
-    std::vector<long double> &p = splits[size];
-    p.assign(size, 0.0L);
-    for (int r = 0; r < 32768; r++) p[bin_tree_split(size, r / 32767.0)] += 1.0L;
-    for (long double &share : p) share /= 32768.0L;
-  }
-  return splits;
-}
-
 namespace {
 
-// log C_m, the number of shapes of m nodes.
-long double log_catalan(int m) {
-  return lgammal(2.0L * m + 1) - 2 * lgammal(m + 1.0L) - logl(m + 1.0L);
+distribution as_distribution(const std::vector<double> &p) {
+  distribution d;
+  for (size_t v = 0; v < p.size(); v++)
+    if (p[v] > 0) d[(long long)v] = p[v];
+  return d;
 }
 
 }  // namespace
 
-split_model uniform_shape_splits(int n) {
-  std::vector<long double> log_c(n + 1);
-  for (int m = 0; m <= n; m++) log_c[m] = log_catalan(m);
-  split_model splits(n + 1);
-  for (int size = 2; size <= n; size++) {
-    splits[size].resize(size);
-    for (int k = 0; k < size; k++)
-      splits[size][k] = expl(log_c[k] + log_c[size - 1 - k] - log_c[size]);
-  }
-  return splits;
+void distribution_moments(const distribution &d, long double *mean,
+                          long double *variance) {
+  long double m = 0, s = 0;
+  for (const auto &[value, p] : d) m += value * p;
+  for (const auto &[value, p] : d) s += (value - m) * (value - m) * p;
+  *mean = m;
+  *variance = s;
 }
 
-split_model uniform_permutation_splits(int n) {
-  split_model splits(n + 1);
-  for (int size = 2; size <= n; size++) splits[size].assign(size, 1.0L / size);
-  return splits;
-}
-
-namespace {
-
-/* below[t][m] = P(height of m nodes <= t), for t up to the first level by
- * which every size up to n is done to double precision; beyond, 1.  The
- * height of m nodes is at least ceil(log2(m + 1)) and at most m. */
-std::vector<std::vector<double>> height_distribution_functions(const split_model &splits,
-                                                               int n) {
-  std::vector<std::vector<double>> split(n + 1);  // in double for the inner loop
-  for (int m = 2; m <= n; m++) split[m].assign(splits[m].begin(), splits[m].end());
-  std::vector<std::vector<double>> below;
-  below.push_back(std::vector<double>(n + 1, 0.0));
-  below[0][0] = 1.0;
-  for (int t = 1; t <= n; t++) {
-    const std::vector<double> &prev = below[t - 1];
-    std::vector<double> row(n + 1, 0.0);
-    row[0] = 1.0;
-    row[1] = 1.0;
-    double worst_tail = 0.0;
-    for (int m = 2; m <= n; m++) {
-      if (m <= t || prev[m] == 1.0) {
-        row[m] = 1.0;
-        continue;
-      }
-      const double *p = split[m].data();
-      double sum = 0.0;
-      for (int k = 0; k < m; k++) sum += p[k] * prev[k] * prev[m - 1 - k];
-      row[m] = std::min(sum, 1.0);
-      worst_tail = std::max(worst_tail, 1.0 - row[m]);
-    }
-    below.push_back(row);
-    if (worst_tail < 1e-18) break;
-  }
-  return below;
-}
-
-}  // namespace
-
-exact_measures model_moments(const split_model &splits, int n, bool with_height) {
+exact_measures model_measures(theory_model model, int n, bool with_distributions) {
   exact_measures e;
-  if (with_height) {
-    const std::vector<std::vector<double>> below =
-        height_distribution_functions(splits, n);
-    long double mean = 0, second = 0;
-    for (size_t t = 0; t < below.size(); t++) {
-      const long double above = 1.0L - below[t][n];  // P(height > t)
-      mean += above;
-      second += (2.0L * t + 1) * above;
-    }
-    e.height_mean = mean;
-    e.height_variance = second - mean * mean;
+  theory_value height, ipl;
+  if (with_distributions) {
+    std::vector<double> heights, ipls;
+    if (theory_height_distribution(model, n, &heights, &height) != THEORY_OK ||
+        theory_ipl_distribution(model, n, &ipls) != THEORY_OK)
+      return e;
+    e.height = as_distribution(heights);
+    e.ipl = as_distribution(ipls);
+  } else if (theory_value_of(model, THEORY_HEIGHT, n, &height) != THEORY_OK) {
+    return e;
   }
-
-  // IPL = IPL(left) + IPL(right) + m - 1, the two sides independent given the split.
-  std::vector<long double> m1(n + 1, 0.0L), var(n + 1, 0.0L);
-  for (int m = 2; m <= n; m++) {
-    long double first = 0, square = 0;
-    for (int k = 0; k < m; k++) {
-      const long double p = splits[m][k];
-      const long double given = m1[k] + m1[m - 1 - k] + (m - 1);
-      first += p * given;
-      square += p * (var[k] + var[m - 1 - k] + given * given);
-    }
-    m1[m] = first;
-    var[m] = square - first * first;
-  }
-  e.ipl_mean = m1[n];
-  e.ipl_variance = var[n];
+  if (theory_value_of(model, THEORY_IPL, n, &ipl) != THEORY_OK) return e;
+  e.height_mean = height.mean;
+  e.height_variance = (long double)height.sd * height.sd;
+  e.ipl_mean = ipl.mean;
+  e.ipl_variance = (long double)ipl.sd * ipl.sd;
   return e;
 }
 
-exact_measures model_distributions(const split_model &splits, int n) {
-  exact_measures e = model_moments(splits, n);
-  const std::vector<std::vector<double>> below = height_distribution_functions(splits, n);
-  for (size_t t = 0; t < below.size(); t++) {
-    const double p = below[t][n] - (t == 0 ? 0.0 : below[t - 1][n]);
-    if (p > 0) e.height[(long long)t] = p;
-  }
-  std::vector<distribution> ipl(n + 1);
-  ipl[0][0] = 1.0L;
-  if (n >= 1) ipl[1][0] = 1.0L;
-  for (int m = 2; m <= n; m++)
-    for (int k = 0; k < m; k++)
-      for (const auto &[left, pl] : ipl[k])
-        for (const auto &[right, pr] : ipl[m - 1 - k])
-          ipl[m][left + right + m - 1] += splits[m][k] * pl * pr;
-  e.ipl = ipl[n];
+exact_measures split_model_measures(const split_model &splits, int n) {
+  exact_measures e;
+  std::vector<double> heights, ipls;
+  double mean, sd;
+  if (theory_split_height_distribution(splits, n, &heights, &mean, &sd) != THEORY_OK ||
+      theory_split_ipl_distribution(splits, n, &ipls) != THEORY_OK)
+    return e;
+  e.height = as_distribution(heights);
+  e.ipl = as_distribution(ipls);
+  e.height_mean = mean;
+  e.height_variance = (long double)sd * sd;
+  distribution_moments(e.ipl, &e.ipl_mean, &e.ipl_variance);
   return e;
 }
 
-long double uniform_shape_mean_ipl(long long n) {
-  long double ratio = 1.0L;  // 4^n / C(2n, n) = prod (2k) / (2k - 1)
-  for (long long k = 1; k <= n; k++) ratio *= (2.0L * k) / (2.0L * k - 1);
-  return (n + 1) * ratio - 3.0L * n - 1;
-}
-
-long double uniform_permutation_mean_ipl(long long n) {
-  long double harmonic = 0;
-  for (long long k = n; k >= 1; k--) harmonic += 1.0L / k;
-  return 2.0L * (n + 1) * harmonic - 4.0L * n;
-}
-
-long double uniform_shape_ipl_variance_limit() {
-  return 10.0L / 3 - 3.14159265358979323846L;
+split_model b_model_split_model(int n) {
+  split_model splits;
+  if (theory_b_model_splits(n, &splits) != THEORY_OK) return {};
+  return splits;
 }
 
 namespace {

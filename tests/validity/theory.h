@@ -1,28 +1,15 @@
-/* What each tree model must give, computed exactly and independently of the
- * programs: the distributions and moments of height and internal path length
- * (IPL) of a model fixed by its split probabilities, the uniform ideals, and
- * the search trees of a swap-with-any shuffle, enumerated for tiny n or
- * sampled here with an index over the full range. */
+/* What each tree model must give, for the validity suite: the exact
+ * distributions and moments of height and internal path length (IPL) of
+ * kind b's model and the uniform ideals, from the theory module
+ * (trees/theory), and the search trees of a swap-with-any shuffle,
+ * enumerated for tiny n or sampled here with an index over the full range. */
 #ifndef TESTS_VALIDITY_THEORY_H
 #define TESTS_VALIDITY_THEORY_H
 
 #include <map>
 #include <vector>
 
-// split[n][k]: the probability that a subtree of n nodes has k nodes on its
-// left, for 2 <= n <= the table's size and 0 <= k < n.
-using split_model = std::vector<std::vector<long double>>;
-
-// The split probabilities of morvex's kind b: for each of the 32768 values
-// r of a draw, the split bin-tree itself takes for u = r / 32767.  Builds
-// bin-tree's tables of size n (and leaves them held).
-split_model shape_model_splits(int n);
-
-// Shapes uniform over all C_n shapes of n nodes: C_k C_{n-1-k} / C_n.
-split_model uniform_shape_splits(int n);
-
-// Search trees of uniform random permutations: every split 1/n.
-split_model uniform_permutation_splits(int n);
+#include "tree-theory.h"
 
 // An exact distribution of a measure: value -> probability.
 using distribution = std::map<long long, long double>;
@@ -33,22 +20,21 @@ struct exact_measures {
   long double ipl_mean = 0, ipl_variance = 0;
 };
 
-// Height and IPL of trees of n nodes drawn top-down from `splits`: exact
-// distributions for small n (both measures, by convolution), and for any n
-// the moments (height from its exact distribution function, IPL by its
-// first two moments).  Cost about n^2 times the height's spread.
-exact_measures model_distributions(const split_model &splits, int n);
-// `with_height` false skips the height, the costly part.
-exact_measures model_moments(const split_model &splits, int n, bool with_height = true);
+// A model's height and IPL at n from the theory module: the distributions
+// too when `with_distributions` (n within the module's exact IPL
+// distributions), else the moments alone.
+exact_measures model_measures(theory_model model, int n, bool with_distributions = false);
 
-// The mean IPL of uniform shapes of n nodes, (n+1) 4^n / C(2n,n) - 3n - 1.
-long double uniform_shape_mean_ipl(long long n);
+// The same for a split model of the module's form (split-model.h), n small.
+exact_measures split_model_measures(const split_model &splits, int n);
 
-// The mean IPL of search trees of uniform random permutations, 2(n+1)H_n - 4n.
-long double uniform_permutation_mean_ipl(long long n);
+// The mean and variance of a distribution.
+void distribution_moments(const distribution &d, long double *mean,
+                          long double *variance);
 
-// The limit of Var(IPL) / n^3 for uniform shapes: 10/3 - pi.
-long double uniform_shape_ipl_variance_limit();
+// Kind b's split model for sizes up to n, as the module reads it from
+// bin-tree's split tables.
+split_model b_model_split_model(int n);
 
 // The exact distributions of height and IPL of a search tree of the keys
 // 0..n-1 inserted in the order of the swap-with-any shuffle whose index of
