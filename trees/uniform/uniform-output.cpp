@@ -1,0 +1,71 @@
+#include "uniform-output.h"
+
+#include "morvex-texts.h"
+#include "results.h"
+#include "tallies.h"
+#include "uniform-options.h"
+#include "uniform-tree.h"
+
+static_assert(kTallyMostUniformNodes == uniform_tree::kMaxNodes,
+              "the tallies hold every N morvex-uniform takes");
+static_assert(kTallyMostFirstTree == kMaxFirstTree,
+              "the tallies hold every first tree morvex-uniform takes");
+
+namespace {
+
+constexpr unsigned __int128 kLargest = INT64_MAX;
+
+template <typename Key>
+void print_rows(const text_stream &out, const std::map<Key, uint64_t> &table) {
+  for (const auto &[value, count] : table) print_table_row(out, value, count);
+}
+
+template <typename Key>
+void write_rows(FILE *out, const std::map<Key, uint64_t> &table) {
+  for (const auto &[value, count] : table)
+    write_tally_row(out, (int64_t)value, (int64_t)count);
+}
+
+template <typename Key>
+bool fits(const std::map<Key, uint64_t> &table) {
+  return table.empty() || (unsigned __int128)table.rbegin()->first <= kLargest;
+}
+
+}  // namespace
+
+void print_uniform_results(const text_stream &out, const uniform_run::totals &t,
+                           int trees, uint64_t nodes, bool tables) {
+  print_exact_averages(out, t.height_sum, t.ipl_sum, trees, nodes);
+  if (!tables) return;
+  print_table_heading(out, morvex_text::kHeightTable);
+  print_rows(out, t.heights);
+  print_table_heading(out, morvex_text::kIplTable);
+  print_rows(out, t.ipls);
+}
+
+bool write_uniform_tallies(FILE *out, const uniform_tally_head &h,
+                           const uniform_run::totals &t) {
+  if (t.height_sum > kLargest || t.ipl_sum > kLargest || t.squares_overflow ||
+      !fits(t.heights) || !fits(t.ipls))
+    return false;
+  run_tallies head;
+  head.kind = h.kind == 'b' ? tally_kind::uniform_b : tally_kind::uniform_p;
+  head.nodes = h.nodes;
+  head.trees = h.trees;
+  head.seed = h.seed;
+  head.first_tree = h.first_tree;
+  head.height_sum = (int64_t)t.height_sum;
+  head.ipl_sum = (int64_t)t.ipl_sum;
+  head.squares = true;
+  head.height_square_sum = t.height_square_sum;
+  head.ipl_square_sum = t.ipl_square_sum;
+  write_tally_head(out, head);
+  if (h.tables) {
+    fputs(kTallyHeightsLine, out);
+    write_rows(out, t.heights);
+    fputs(kTallyIplsLine, out);
+    write_rows(out, t.ipls);
+  }
+  fputs(kTallyEndLine, out);
+  return true;
+}

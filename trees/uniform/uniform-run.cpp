@@ -1,0 +1,260 @@
+/* The threads of uniform-run; see uniform-run.h.
+ *
+ * One lock guards the pool of handed-away subtrees, the next whole tree
+ * and the count of idle threads.  A tree whose parts are spread has a
+ * shared record, its own lock and a count of its parts still being walked;
+ * whoever finishes the last part counts the tree.  Walkers look at the
+ * hungry count every kStepsBetweenLooks nodes (a relaxed load), which also
+ * bounds how late they see a stop. */
+#include "uniform-run.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "memory-budget.h"
+#include "uniform-tree.h"
+
+namespace uniform_run {
+
+namespace {
+
+using uniform_tree::measures;
+using uniform_tree::pending;
+
+constexpr uint64_t kStepsBetweenLooks = 4096;
+
+// What is handed away is larger than a streamed subtree, which its walker
+// walks whole.
+static_assert(uniform_tree::kStreamNodes < kShareNodes, "shared parts");
+
+// What a table entry costs in a std::map: the node, its key and count, the
+// allocator's header.  A table's memory is checked each time its entries
+// double past kFirstCheck.
+constexpr unsigned long long kEntryBytes = 96;
+constexpr size_t kFirstCheck = 4096;
+
+struct spread_tree {
+  std::mutex lock;
+  measures sum;
+  int parts = 1;
+};
+
+struct part {
+  uint64_t tree;  // its number within the run, 0 .. trees - 1
+  pending at;
+  spread_tree *shared;  // null: the whole tree is this part
+};
+
+struct thread_totals {
+  totals t;
+  size_t next_check = kFirstCheck;
+  bool no_memory = false;
+};
+
+class engine {
+ public:
+  engine(const request &r) : r_(r) {}
+
+  void work(thread_totals *mine);
+  // Until `started` threads have left work, calling `poll` (if set) about
+  // ten times a second.
+  void wait_for_threads(int started, const std::function<void()> &poll);
+  bool failed() const { return no_memory_.load(); }
+
+ private:
+  bool take(part *p);
+  void walk(part p, thread_totals *mine);
+  void hand_away(uniform_tree::walker *w, part *p);
+  void finish(const part &p, const measures &m, thread_totals *mine);
+  void count_tree(const measures &m, thread_totals *mine);
+  bool stopping() const {
+    return (r_.stop != nullptr && r_.stop->load(std::memory_order_relaxed)) || failed();
+  }
+
+  const request &r_;
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  int finished_ = 0;
+  std::deque<part> pool_;
+  int64_t next_tree_ = 0;
+  int busy_ = 0;
+  std::atomic<int> hungry_{0};
+  std::atomic<bool> no_memory_{false};
+};
+
+// The next part to walk, a handed-away subtree first; false when the run
+// is over (nothing left and nobody walking, or a stop).
+bool engine::take(part *p) {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    if (stopping()) return false;
+    if (!pool_.empty()) {
+      *p = pool_.front();
+      pool_.pop_front();
+      break;
+    }
+    if (next_tree_ < r_.trees) {
+      *p = part{(uint64_t)next_tree_++, pending{0, r_.nodes, 0}, nullptr};
+      break;
+    }
+    if (busy_ == 0) {
+      wake_.notify_all();
+      return false;
+    }
+    // The wait is bounded so that a stop is seen without a notification.
+    hungry_++;
+    wake_.wait_for(hold, std::chrono::milliseconds(50));
+    hungry_--;
+  }
+  busy_++;
+  return true;
+}
+
+void engine::hand_away(uniform_tree::walker *w, part *p) {
+  pending given;
+  if (w->largest_deferred() < kShareNodes || !w->hand_away(&given)) return;
+  if (p->shared == nullptr) p->shared = new spread_tree;
+  {
+    std::lock_guard<std::mutex> hold(p->shared->lock);
+    p->shared->parts++;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  pool_.push_back(part{p->tree, given, p->shared});
+  wake_.notify_one();
+}
+
+void engine::walk(part p, thread_totals *mine) {
+  uniform_tree::walker w(r_.kind, {r_.seed, r_.first_tree + p.tree});
+  w.start(p.at);
+  while (w.walk(kStepsBetweenLooks)) {
+    if (stopping()) return;
+    if (hungry_.load(std::memory_order_relaxed) > 0) hand_away(&w, &p);
+  }
+  finish(p, w.result(), mine);
+}
+
+void engine::finish(const part &p, const measures &m, thread_totals *mine) {
+  if (p.shared == nullptr) {
+    count_tree(m, mine);
+  } else {
+    measures whole;
+    bool last;
+    {
+      std::lock_guard<std::mutex> hold(p.shared->lock);
+      spread_tree &s = *p.shared;
+      if (m.height > s.sum.height) s.sum.height = m.height;
+      s.sum.ipl += m.ipl;
+      last = --s.parts == 0;
+      whole = s.sum;
+    }
+    if (last) {
+      delete p.shared;
+      count_tree(whole, mine);
+    }
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  busy_--;
+  if (busy_ == 0) wake_.notify_all();
+}
+
+// Adds `value` squared to *square_sum, or marks the overflow.
+void add_square(unsigned __int128 value, unsigned __int128 *square_sum, bool *overflow) {
+  unsigned __int128 square;
+  *overflow |= __builtin_mul_overflow(value, value, &square) ||
+               __builtin_add_overflow(*square_sum, square, square_sum);
+}
+
+void engine::count_tree(const measures &m, thread_totals *mine) {
+  totals &t = mine->t;
+  t.height_sum += m.height;
+  t.ipl_sum += m.ipl;
+  add_square(m.height, &t.height_square_sum, &t.squares_overflow);
+  add_square(m.ipl, &t.ipl_square_sum, &t.squares_overflow);
+  if (r_.tables) {
+    t.heights[m.height]++;
+    t.ipls[m.ipl]++;
+    const size_t entries = t.heights.size() + t.ipls.size();
+    if (entries >= mine->next_check) {
+      mine->next_check *= 2;
+      // Every thread's tables may grow alike: the check is for all of them.
+      const unsigned long long more =
+          (unsigned long long)entries * kEntryBytes * (unsigned long long)r_.threads;
+      if (!memory_budget_allows(more)) no_memory_.store(true);
+    }
+  }
+  if (r_.trees_done != nullptr) r_.trees_done->fetch_add(1, std::memory_order_relaxed);
+}
+
+void engine::work(thread_totals *mine) {
+  try {
+    part p;
+    while (take(&p)) walk(p, mine);
+  } catch (const std::bad_alloc &) {
+    no_memory_.store(true);  // every thread sees it and stops
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  finished_++;
+  done_.notify_all();
+}
+
+void engine::wait_for_threads(int started, const std::function<void()> &poll) {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (finished_ < started) {
+    done_.wait_for(hold, std::chrono::milliseconds(100));
+    if (poll) {
+      hold.unlock();
+      poll();
+      hold.lock();
+    }
+  }
+}
+
+template <typename Key>
+void add_table(const std::map<Key, uint64_t> &from, std::map<Key, uint64_t> *to) {
+  for (const auto &[value, count] : from) (*to)[value] += count;
+}
+
+}  // namespace
+
+status run_trees(const request &r, totals *out) {
+  engine e(r);
+  std::vector<thread_totals> each((size_t)r.threads);
+  std::vector<std::thread> threads;
+  try {
+    for (int i = 0; i < r.threads; i++)
+      threads.emplace_back([&e, &each, i] { e.work(&each[(size_t)i]); });
+  } catch (const std::system_error &) {
+    // Fewer threads draw the same trees.
+  }
+  if (threads.empty())
+    e.work(&each[0]);
+  else
+    e.wait_for_threads((int)threads.size(), r.poll);
+  for (std::thread &t : threads) t.join();
+  if (e.failed()) return RUN_NO_MEMORY;
+  if (r.stop != nullptr && r.stop->load()) return RUN_STOPPED;
+  try {
+    for (const thread_totals &t : each) {
+      out->height_sum += t.t.height_sum;
+      out->ipl_sum += t.t.ipl_sum;
+      out->squares_overflow |=
+          t.t.squares_overflow ||
+          __builtin_add_overflow(out->height_square_sum, t.t.height_square_sum,
+                                 &out->height_square_sum) ||
+          __builtin_add_overflow(out->ipl_square_sum, t.t.ipl_square_sum,
+                                 &out->ipl_square_sum);
+      add_table(t.t.heights, &out->heights);
+      add_table(t.t.ipls, &out->ipls);
+    }
+  } catch (const std::bad_alloc &) {
+    return RUN_NO_MEMORY;
+  }
+  return RUN_DONE;
+}
+
+}  // namespace uniform_run
