@@ -1,5 +1,5 @@
 # Front end of the CMake build: everything goes into build/.
-#   make            programs in build/bin/, the object module as build/lib/vestrel.o
+#   make            programs and scripts in build/bin/, the object module build/lib/vestrel.o
 #   make test       builds and runs every test
 #   make bench      builds and runs the benchmarks (build-bench/), with the
 #                   optimisation the programs ship with
@@ -7,6 +7,7 @@
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
 #   make check-format   every C and C++ file of the repository against .clang-format
+#   make check-shell    every shell script of the repository through shellcheck
 # make only builds and runs: the packages all this needs are installed by
 # scripts/install-deps (the README's first command; .ci/run calls it), so
 # make works on any system where they are present.
@@ -15,7 +16,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench clean install test-sanitize fuzz check-format
+.PHONY: all test bench clean install test-sanitize fuzz check-format check-shell
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -72,13 +73,27 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DALGOKIT_FUZZ=ON -DALGOKIT_TESTS=OFF >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DALGOKIT_FUZZ=ON -DALGOKIT_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	sh fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 check-format:
 	git ls-files '*.c' '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
 	@echo "every file matches .clang-format"
+
+# A shell script is a tracked file named *.sh or starting with #!/bin/sh; all
+# are POSIX sh, the sourced ones too.  Sources are followed from the top of
+# the tree, where the scripts' "shellcheck source=" paths start.
+SHELL_SCRIPTS = git ls-files | while read -r file; do \
+	  case "$$file" in \
+	    *.sh) echo "$$file" ;; \
+	    *) head -n 1 "$$file" 2>/dev/null | grep -q '^\#!/bin/sh' && echo "$$file" ;; \
+	  esac; \
+	done
+
+check-shell:
+	$(SHELL_SCRIPTS) | xargs shellcheck --shell=sh --external-sources
+	@echo "every shell script passes shellcheck"
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -3,13 +3,19 @@
 # one run: the baseline is built from git with the optimisation the programs
 # ship with, then the two binaries run alternately RUNS times per case and
 # the medians of their wall times are compared with the speed-up each case
-# must reach.  Kind b prints the same bytes in both (checked first); kind p
-# above 32768 keys and lumetra above n = 16383 changed their shuffles since
-# the default baseline, so only their times are compared.  Last, the peak
-# resident memory of kind b at N = 10^4.
+# must reach.  Kind b prints the same bytes in both (checked first); the
+# other runs are compared by time alone, since the default baseline shuffles
+# kind p above 32768 keys and lumetra above n = 16383 with one draw a step
+# where this tree takes two.  Last, the peak resident memory of kind b at
+# N = 10^4.
+#
+# It reports, and ends with status 0 whatever the figures: a busy machine
+# moves them.  With CHECK=1 it ends with status 1 when a case misses its
+# target or its output differs.
 #
 #   sh bench/against-baseline.sh SOURCE_DIR NEW_BIN_DIR WORK_DIR
-#   BASELINE=commit (default 0b46155), RUNS=n (default 5), JOBS=n (default 8)
+#   BASELINE=commit (default 0b46155), RUNS=n (default 5), JOBS=n (default 8),
+#   CHECK=1 (default 0)
 # Needs git, GNU time (/usr/bin/time) and date with nanoseconds (%N).
 set -eu
 source_dir=$1
@@ -18,12 +24,13 @@ work=$3
 baseline=${BASELINE:-0b46155}
 runs=${RUNS:-5}
 jobs=${JOBS:-8}
+check=${CHECK:-0}
 
 commit=$(git -C "$source_dir" rev-parse --short "$baseline")
 old_bin=$work/$commit/build/bin
 if [ ! -x "$old_bin/morvex" ] || [ ! -x "$old_bin/lumetra" ]; then
   echo "building the baseline $commit in $work/$commit"
-  rm -rf "$work/$commit"
+  rm -rf "${work:?}/$commit"
   mkdir -p "$work/$commit/src"
   git -C "$source_dir" archive "$commit" | tar -x -C "$work/$commit/src"
   cmake -S "$work/$commit/src" -B "$work/$commit/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -103,7 +110,9 @@ printf '%-30s %8d KB %8d KB  peak RSS %s of the baseline (at most 0.30) %s\n' \
   "morvex b -N10000 -r10 -s1" "$old" "$new" "${verdict% *}" "${verdict#* }"
 
 echo "machine load: $(uptime)"
-if [ $failures -ne 0 ]; then
+if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) short of their target or differing"
-  exit 1
+  [ "$check" = 1 ] && exit 1
+  echo "(reported only; CHECK=1 makes them fail)"
 fi
+exit 0

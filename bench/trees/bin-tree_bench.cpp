@@ -1,34 +1,21 @@
 // random_tree_params against a plain recursive sampler with a plain binary
 // search over the same tables, and against the random draws alone;
-// init_bin_tree_gen at two sizes.
-#include <dlfcn.h>
-
+// init_bin_tree_gen at two sizes.  The draws of a tree are counted through
+// the tests' rand() (scripted_rand.h), which forwards every call to the C
+// library's generator.
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bin-tree.h"
 #include "random15.h"
+#include "scripted_rand.h"
 
 namespace {
 
-// Counts the draws of one tree so the yardstick takes just as many.
-bool counting = false;
-long draws = 0;
-
-}  // namespace
-
-extern "C" int rand(void) noexcept {
-  using rand_fn = int (*)();
-  static rand_fn library = (rand_fn)dlsym(RTLD_NEXT, "rand");
-  if (counting) draws++;
-  return library();
-}
-
-namespace {
-
-// The search the sampler used before its first and last splits were settled
-// up front: a binary search with an equality test at every probe.
+// The yardstick's search: a plain binary search with an equality test at
+// every probe, where the module's settles the first and last splits up
+// front.
 int plain_search(const double *t, int size, double u) {
   int lo = 0, hi = size - 1, mid = (lo + hi) / 2;
   for (;;) {
@@ -67,17 +54,16 @@ void plain_sampler(int size, int depth) {
   plain_sampler(size - 1 - k, depth + 1);
 }
 
+// Counted so that the yardstick of the draws alone takes just as many.
 double draws_per_tree(int n) {
   srand(7);
-  draws = 0;
-  counting = true;
+  reset_rand_calls();
   const int trees = 200;
   for (int i = 0; i < trees; i++) {
     int h, ipl;
     random_tree_params(n, &h, &ipl);
   }
-  counting = false;
-  return (double)draws / trees;
+  return (double)rand_calls() / trees;
 }
 
 void BM_RandomTreeParams(benchmark::State &state) {
