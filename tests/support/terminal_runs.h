@@ -39,4 +39,35 @@ inline std::string as_terminal_receives(const std::string &bytes) {
   return out;
 }
 
+// The count of the progress line "\r<count><unit>" that `err` starts with,
+// or -1 when it starts with no such line.
+inline long first_progress_count(const std::string &err, const std::string &unit) {
+  size_t at = 1;
+  long count = 0;
+  if (err.empty() || err[0] != '\r') return -1;
+  for (; at < err.size() && err[at] >= '0' && err[at] <= '9'; at++)
+    count = count * 10 + (err[at] - '0');
+  if (at == 1 || err.compare(at, unit.size(), unit) != 0) return -1;
+  return count;
+}
+
+// Whether `err` is nothing but progress lines "\r<count><unit>", the last
+// one erased ("\r", spaces, "\r"), or nothing at all: what a run that
+// ends shortly after its line appeared leaves on a terminal.
+inline bool only_erased_progress(const std::string &err, const std::string &unit) {
+  const auto digit = [&err](size_t at) {
+    return at < err.size() && err[at] >= '0' && err[at] <= '9';
+  };
+  size_t at = 0;
+  while (at < err.size() && err[at] == '\r' && digit(at + 1)) {
+    for (at++; digit(at); at++) {
+    }
+    if (err.compare(at, unit.size(), unit) != 0) return false;
+    at += unit.size();
+  }
+  if (at == err.size()) return at == 0;
+  const size_t erased = err.find_first_not_of(' ', at + 1);
+  return err[at] == '\r' && erased == err.size() - 1 && err[erased] == '\r';
+}
+
 #endif

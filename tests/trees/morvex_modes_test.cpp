@@ -415,26 +415,6 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
   }
 }
 
-// Whether `err` is nothing but progress lines of a run of `total` trees, the
-// last one erased: "\r<done>/<total> árvores" again and again, then "\r",
-// spaces and "\r"; or nothing at all.
-bool only_erased_progress(const std::string &err, int total) {
-  const std::string unit = progress_unit(total);
-  const auto digit = [&err](size_t at) {
-    return at < err.size() && err[at] >= '0' && err[at] <= '9';
-  };
-  size_t at = 0;
-  while (at < err.size() && err[at] == '\r' && digit(at + 1)) {
-    for (at++; digit(at); at++) {
-    }
-    if (err.compare(at, unit.size(), unit) != 0) return false;
-    at += unit.size();
-  }
-  if (at == err.size()) return at == 0;
-  const size_t erased = err.find_first_not_of(' ', at + 1);
-  return err[at] == '\r' && erased == err.size() - 1 && err[erased] == '\r';
-}
-
 // A run that ends within its second of quiet shows nothing.  A machine busy
 // enough to hold a short run up past that second may show the line, which
 // is then erased before the results; the test's own clock, which spans the
@@ -444,7 +424,8 @@ TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
   if (quick.seconds < 1.0)
     EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
   else
-    EXPECT_TRUE(only_erased_progress(quick.err, 10)) << visible_bytes(quick.err);
+    EXPECT_TRUE(only_erased_progress(quick.err, progress_unit(10)))
+        << visible_bytes(quick.err);
   EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
   const run_result drawing = run_on_terminal({"p", "-d", "-N1"});
   EXPECT_EQ(drawing.err, as_terminal_receives(measures(1, 0)));

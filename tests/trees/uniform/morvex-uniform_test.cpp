@@ -215,36 +215,48 @@ TEST(MorvexUniform, ResultsAreTheModulesTrees) {
   }
 }
 
+// "/<total> árvores", the progress line's text after its count, as a
+// terminal of `locale` shows it.
+std::string progress_unit(int total, const char *locale) {
+  const std::string unit =
+      formatted(morvex_text::kProgress, 0, total).substr(2);  // past "\r0"
+  if (strcmp(locale, kUtf8Locale) != 0) return unit;
+  return latin1_as_utf8(unit.data(), unit.size());
+}
+
 // Standard error on a terminal of `locale`, the run stopped once the
 // progress line's word has come.
-run_result run_on_terminal(const std::vector<std::string> &args, const char *locale) {
+run_result run_on_terminal(const std::vector<std::string> &args, int total,
+                           const char *locale) {
   run_limits limits;
   limits.stderr_on_terminal = true;
   limits.environment = {std::string("LC_ALL=") + locale};
-  const std::string first_line = formatted(morvex_text::kProgress, 0, 50);
-  limits.stop_when_stderr_has = first_line.substr(first_line.find(' ') + 1);
-  if (strcmp(locale, kUtf8Locale) == 0)
-    limits.stop_when_stderr_has = latin1_as_utf8(limits.stop_when_stderr_has.data(),
-                                                 limits.stop_when_stderr_has.size());
+  limits.stop_when_stderr_has = progress_unit(total, locale);
   return run_program(kProgram, args, "", limits);
 }
 
-// A long run shows morvex's progress line, in the terminal's character
-// set; a short one writes nothing there.
+// A run far longer than the second of quiet on any machine shows morvex's
+// progress line, in the terminal's character set, with however many trees
+// are done by then.  A short one writes nothing there, or, on a machine
+// busy enough to hold it past that second, only a line it then erases.
 TEST(MorvexUniform, ProgressLineOnATerminal) {
   for (const char *locale : {kPlainLocale, kUtf8Locale}) {
     SCOPED_TRACE(locale);
     const run_result long_run =
-        run_on_terminal({"b", "-N100000000", "-r50", "-j1"}, locale);
+        run_on_terminal({"b", "-N100000000", "-r50", "-j1"}, 50, locale);
     EXPECT_TRUE(long_run.stopped);
-    std::string first = formatted(morvex_text::kProgress, 0, 50);
-    if (strcmp(locale, kUtf8Locale) == 0)
-      first = latin1_as_utf8(first.data(), first.size());
-    EXPECT_EQ(long_run.err.rfind(first, 0), 0u) << visible_bytes(long_run.err);
+    const long done = first_progress_count(long_run.err, progress_unit(50, locale));
+    EXPECT_GE(done, 0) << visible_bytes(long_run.err);
+    EXPECT_LT(done, 50) << visible_bytes(long_run.err);
   }
-  const run_result short_run = run_on_terminal({"p", "-N1000", "-r100"}, kPlainLocale);
+  const run_result short_run =
+      run_on_terminal({"p", "-N1000", "-r100"}, 100, kPlainLocale);
   EXPECT_EQ(short_run.status, 0);
-  EXPECT_EQ(short_run.err, "");
+  if (short_run.seconds < 1.0)
+    EXPECT_EQ(visible_bytes(short_run.err), "") << short_run.seconds << " s";
+  else
+    EXPECT_TRUE(only_erased_progress(short_run.err, progress_unit(100, kPlainLocale)))
+        << visible_bytes(short_run.err);
 }
 
 // The texts in UTF-8 on terminals of a UTF-8 locale, as Latin-1 on those of
