@@ -262,6 +262,12 @@ while IFS='%' read -r what message arguments; do
   run "$what" 1 $arguments
   [ ! -s "$work/stdout" ] || record_failure "$what: printed $(cat "$work/stdout")"
   grep -qF -- "$message" "$work/stderr" || record_failure "$what: no '$message' in: $(cat "$work/stderr")"
+  # A refusal is the sweep's own words alone: its one line, or its usage.
+  case "$(head -n 1 "$work/stderr")" in
+    "Usage: morvex-sweep "*) ;;
+    *) [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^morvex-sweep: ' "$work/stderr" ||
+      record_failure "$what: not one line of its own: $(cat "$work/stderr")" ;;
+  esac
   no_files "$what" "$prefix"
 done <<EOF
 no arguments%Usage: morvex-sweep {b|p}%
@@ -286,7 +292,9 @@ trees beyond an int%-r wants from 2 to 2147483647 trees%p -N 10:100 -r 214748364
 trees that are no number%-r wants from 2 to 2147483647 trees%p -N 10:100 -r many -o $prefix
 a seed beyond an int%-s wants an int seed, from -2147483648 to 2147483647, not '2147483648'%p -N 10:100 -r 5 -s 2147483648 -o $prefix
 a seed below an int%-s wants an int seed%p -N 10:100 -r 5 -s -2147483649 -o $prefix
-a seed that is no number%-s wants an int seed%p -N 10:100 -r 5 -s x -o $prefix
+a seed that is no number%-s wants an int seed, from -2147483648 to 2147483647, not 'x'%p -N 10:100 -r 5 -s x -o $prefix
+a seed of a minus sign alone%-s wants an int seed%p -N 10:100 -r 5 -s - -o $prefix
+a seed of minus zero%-s wants an int seed%p -N 10:100 -r 5 -s -0 -o $prefix
 no parts%-j wants a number from 1 to 999999, not '0'%p -N 10:100 -r 5 -j 0 -o $prefix
 too many threads%-j: morvex-uniform runs at most 1024 threads, not 2000%p -u -N 10:100 -r 5 -j 2000 -o $prefix
 a prefix in no directory%-o: cannot write into the directory '$work/out/none'%p -N 10:100 -r 5 -o $work/out/none/p
