@@ -37,6 +37,15 @@ same_as() {
 quiet() {
   [ ! -s "$work/err" ] || record_failure "$1: wrote on standard error: $(cat "$work/err")"
 }
+# expect_refusal WHAT MESSAGE ARGS...: the runner refuses ARGS with status
+# 1, MESSAGE among its words and nothing on standard output.
+expect_refusal() {
+  what=$1 message=$2
+  shift 2
+  run "$what" 1 "$@"
+  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+  grep -qF -- "$message" "$work/err" || record_failure "$what: no '$message' in: $(cat "$work/err")"
+}
 # write_ssh_here FILE: an ssh of the tests' own that runs the command on
 # this machine, as sshd runs it: through the login shell, with SHELL set to
 # it. GNU parallel's worker on the far side starts each job with $SHELL,

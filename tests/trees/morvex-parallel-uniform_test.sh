@@ -99,13 +99,6 @@ seed=$(sed -n 's/^morvex-parallel: seed \(-*[0-9]*\) (repeat with -s\1)$/\1/p' "
 same_as "$work/expected" "seed from the clock"
 
 # Refusals: no merged output, status 1, a clear message.
-expect_refusal() {
-  what=$1 message=$2
-  shift 2
-  run "$what" 1 "$@"
-  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
-  grep -qF -- "$message" "$work/err" || record_failure "$what: no '$message' in: $(cat "$work/err")"
-}
 expect_refusal "morvex-uniform's usage" "Uso: morvex-uniform {bp}" -j 2 -u -- p -x5
 expect_refusal "morvex-uniform's usage before -q" "Uso: morvex-uniform {bp}" -j 2 -u -- p -d -q
 expect_refusal "morvex-uniform's range of N" "(-N) vai de 1 a" -j 2 -u -- b -N0 -r4 -s1

@@ -111,13 +111,6 @@ run "the said seed repeats the run" 0 -j 3 -- p -N20 -r10 -h "-s$seed"
 same_as "$work/expected" "the said seed repeats the run"
 
 # Refusals: no merged output, status 1, a clear message.
-expect_refusal() {
-  what=$1 message=$2
-  shift 2
-  run "$what" 1 "$@"
-  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
-  grep -qF -- "$message" "$work/err" || record_failure "$what: no '$message' in: $(cat "$work/err")"
-}
 expect_refusal "-d" "-d draws one tree, which cannot be split" -j 4 -- p -d -N5
 expect_refusal "-d after -h" "-d draws one tree" -- b -h -dfoo
 expect_refusal "morvex's usage" "Uso: morvex {bp}" -j 2 -- p -x5
@@ -127,6 +120,17 @@ expect_refusal "zero parts" "-j wants a number of parts" -j 0 -- p
 expect_refusal "parts that are no number" "-j wants a number of parts" -j x -- p
 expect_refusal "an empty number of parts" "-j wants a number of parts from 1 to 999999, not ''" \
   -j '' -- p -N10 -r4 -s1
+# A program whose settings line (-q) is not morvex's, down to one field
+# that is no number: refused in the runner's own words alone.
+cat >"$work/odd-settings-morvex" <<EOS
+#!/bin/sh
+case " \$* " in *" -q "*) "$morvex" "\$@" | sed 's/ seed [^ ]* / seed x /'; exit ;; esac
+exec "$morvex" "\$@"
+EOS
+chmod +x "$work/odd-settings-morvex"
+MORVEX=$work/odd-settings-morvex expect_refusal "a settings line with a seed of x" \
+  "does not tell its settings (-q) as this runner reads them: is it morvex" -j 2 -- p -N10 -r4 -s1
+[ "$(wc -l <"$work/err")" = 1 ] || record_failure "a settings line with a seed of x: said $(cat "$work/err")"
 expect_refusal "an empty ssh login" "-S wants one ssh login" -S '' -- p -N10 -r4 -s1
 expect_refusal "two ssh logins in one" "-S wants one ssh login" -S ':
 :' -- p -N10 -r4 -s1

@@ -265,8 +265,10 @@ while IFS='%' read -r what message arguments; do
   # A refusal is the sweep's own words alone: its one line, or its usage.
   case "$(head -n 1 "$work/stderr")" in
     "Usage: morvex-sweep "*) ;;
-    *) [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q '^morvex-sweep: ' "$work/stderr" ||
-      record_failure "$what: not one line of its own: $(cat "$work/stderr")" ;;
+    "morvex-sweep: "*)
+      [ "$(wc -l <"$work/stderr")" = 1 ] ||
+        record_failure "$what: more than its one line: $(cat "$work/stderr")" ;;
+    *) record_failure "$what: not in its own words: $(cat "$work/stderr")" ;;
   esac
   no_files "$what" "$prefix"
 done <<EOF
