@@ -4,50 +4,14 @@
 
 #include <vector>
 
+#include "closed-forms.h"
 #include "tree-theory.h"
 
-namespace {
-
-// 4^n / C(2n, n) = prod over k = 1..n of 2k / (2k - 1), in long double
-// (relative error about n 2^-64: 5e-13 at 10^7).
-long double central_ratio(long long n) {
-  long double ratio = 1.0L;
-  for (long long k = 1; k <= n; k++) ratio *= (2.0L * k) / (2.0L * k - 1);
-  return ratio;
-}
-
-/* Uniform shapes: with R = 4^n / C(2n, n),
- *   E[IPL]   = (n + 1) R - 3n - 1,
- *   E[IPL^2] = 3 + 41n/3 + 18n^2 + 10n^3/3 - R (3 + 19n/2 + 13n^2/2),
- * the second from the generating function of the path length, P(z, u) =
- * 1 + z P(zu, u)^2, whose second derivative in u at u = 1 has coefficients
- * of this form; the constants were solved exactly from the split recursion
- * and agree with it at every n from 1 to 60.  Var / n^3 tends to 10/3 - pi. */
-exact_moments shape_ipl(long long n) {
-  const long double r = central_ratio(n), m = n;
-  const long double mean = (m + 1) * r - 3 * m - 1;
-  const long double square = 3 + 41 * m / 3 + 18 * m * m + 10 * m * m * m / 3 -
-                             r * (3 + 19 * m / 2 + 13 * m * m / 2);
-  return {mean, square - mean * mean};
-}
-
-/* Search trees of uniform permutations: E = 2(n+1)H_n - 4n and
- * Var = 7n^2 - 4(n+1)^2 H_n^(2) - 2(n+1)H_n + 13n. */
-exact_moments permutation_ipl(long long n) {
-  long double h = 0, h2 = 0;
-  for (long long k = n; k >= 1; k--) {
-    h += 1.0L / k;
-    h2 += 1.0L / ((long double)k * k);
-  }
-  const long double m = n;
-  return {2 * (m + 1) * h - 4 * m,
-          7 * m * m - 4 * (m + 1) * (m + 1) * h2 - 2 * (m + 1) * h + 13 * m};
-}
-
-}  // namespace
-
 exact_moments uniform_ipl_moments(char kind, long long n) {
-  return kind == 'b' ? shape_ipl(n) : permutation_ipl(n);
+  const theory_parts::ipl_moments m = kind == 'b'
+                                          ? theory_parts::uniform_shape_ipl(n)
+                                          : theory_parts::uniform_permutation_ipl(n);
+  return {m.mean, m.variance};
 }
 
 bool uniform_height_moments(char kind, long long n, exact_moments *height) {

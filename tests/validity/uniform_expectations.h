@@ -1,6 +1,8 @@
 /* What the two ideals that morvex-uniform draws must give: the exact mean
- * and variance of the IPL in closed form, and the exact moments of the
- * height where they can be computed. */
+ * and variance of the IPL in closed form and the exact moments of the
+ * height where they can be computed, both from the theory module, and the
+ * IPL's moments by a recursion of the suite's own to check the closed
+ * forms against. */
 #ifndef TESTS_VALIDITY_UNIFORM_EXPECTATIONS_H
 #define TESTS_VALIDITY_UNIFORM_EXPECTATIONS_H
 
@@ -9,7 +11,7 @@ struct exact_moments {
 };
 
 // IPL of uniform shapes ('b') or of search trees of uniform random
-// permutations ('p') of n nodes, n >= 1.
+// permutations ('p') of n nodes, n >= 1, in the module's closed forms.
 exact_moments uniform_ipl_moments(char kind, long long n);
 
 // Their height: exact from the theory module (trees/theory) up to
