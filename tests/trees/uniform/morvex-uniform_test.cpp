@@ -215,6 +215,53 @@ TEST(MorvexUniform, ResultsAreTheModulesTrees) {
   }
 }
 
+// The tallies record holds 64-bit signed sums: a run whose sum or table
+// value passes 2^63 - 1, or whose square sums passed 2^128 - 1, gets no
+// record at all (the program then says so), and one at the limit gets its
+// record.
+TEST(MorvexUniformTallies, WrittenOnlyWhenEverySumFits) {
+  const unsigned __int128 largest = INT64_MAX;
+  const struct {
+    const char *what;
+    void (*change)(uniform_run::totals *t, unsigned __int128 largest);
+    bool written;
+  } cases[] = {
+      {"sums at the limit",
+       [](uniform_run::totals *t, unsigned __int128 l) {
+         t->height_sum = t->ipl_sum = l;
+       },
+       true},
+      {"a height sum past it",
+       [](uniform_run::totals *t, unsigned __int128 l) { t->height_sum = l + 1; }, false},
+      {"an IPL sum past it",
+       [](uniform_run::totals *t, unsigned __int128 l) { t->ipl_sum = l + 1; }, false},
+      {"square sums that overflowed",
+       [](uniform_run::totals *t, unsigned __int128) { t->squares_overflow = true; },
+       false},
+      {"an IPL of the table past it",
+       [](uniform_run::totals *t, unsigned __int128 l) { t->ipls[l + 1] = 1; }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    uniform_run::totals t;
+    t.height_sum = 30;
+    t.ipl_sum = 70;
+    t.heights[15] = 2;
+    t.ipls[35] = 2;
+    c.change(&t, largest);
+    FILE *out = tmpfile();
+    ASSERT_NE(out, nullptr);
+    const uniform_tally_head head{'b', 20, 2, 1, 0, true};
+    EXPECT_EQ(write_uniform_tallies(out, head, t), c.written);
+    const long bytes = ftell(out);
+    fclose(out);
+    if (c.written)
+      EXPECT_GT(bytes, 0);
+    else
+      EXPECT_EQ(bytes, 0);
+  }
+}
+
 // "/<total> árvores", the progress line's text after its count, as a
 // terminal of `locale` shows it.
 std::string progress_unit(int total, const char *locale) {
