@@ -215,6 +215,10 @@ PARALLEL_SSH=$work/ssh-unreachable expect_refusal "a host out of reach is named"
   "part 0 of 2 (-r2 -s1) on alpha failed with status 255" -j 2 -S 1/alpha -- p -N10 -r4 -s1
 grep -qF "ssh: connect to host alpha" "$work/err" ||
   record_failure "a host out of reach: ssh's message missing: $(cat "$work/err")"
+# A host list on which no part can run: GNU parallel itself fails, and
+# the runner says so after its words.
+PARALLEL_SSH=$work/ssh-here expect_refusal "no host that takes a part" \
+  "morvex-parallel: GNU parallel failed (status 255)" -j 2 -S 0/alpha -- p -N10 -r4 -s1
 
 # Paths that GNU parallel would read as code or as its replacement strings:
 # the same bytes as a plain run.
