@@ -16,3 +16,43 @@ scratch_dir() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
   trap 'rm -rf "$work"' EXIT
 }
+
+# in_background OUT ERR COMMAND...: COMMAND started in the background as
+# $pid, its output in OUT and ERR, with every signal at its default, as a
+# terminal's foreground job has them (a background job of a script would
+# have SIGINT and SIGQUIT ignored).  Put setsid first in COMMAND to give it
+# a process group of its own, for a Ctrl-C sent to the group.
+in_background() {
+  background_out=$1 background_err=$2
+  shift 2
+  # shellcheck disable=SC2016 # the $ are perl's
+  perl -e '$SIG{$_} = "DEFAULT" for keys %SIG; exec @ARGV' "$@" \
+    >"$background_out" 2>"$background_err" &
+  # shellcheck disable=SC2034 # the suite's to wait for and to signal
+  pid=$!
+}
+
+# await_started COUNT WHAT: waits, a minute at most, until COUNT files
+# $work/started.* exist, the marks that the parts of a run leave as they
+# start.
+await_started() {
+  waited=0
+  while [ "$(find "$work" -maxdepth 1 -name 'started.*' | wc -l)" -lt "$1" ] &&
+    [ $waited -lt 600 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ $waited -lt 600 ] || record_failure "$2: the parts never started"
+}
+
+# no_process_left PATTERN WHAT: no process whose command line holds
+# PATTERN outlives a run; one that does is a failure, and is killed.
+no_process_left() {
+  # shellcheck disable=SC2009 # pgrep -f would read PATTERN as a regular expression
+  left=$(ps -eo pid=,args= | grep -F -- "$1" | grep -v grep | awk '{ print $1 }')
+  if [ -n "$left" ]; then
+    record_failure "$2: parts still running"
+    # shellcheck disable=SC2086 # the process ids are words
+    kill -KILL $left
+  fi
+}

@@ -165,15 +165,9 @@ case " \$* " in *" -T "*) touch "$work/started.\$\$" ;; esac
 exec "$uniform" "\$@"
 EOS
 chmod +x "$work/started-uniform"
-MORVEX_UNIFORM=$work/started-uniform perl -e '$SIG{$_} = "DEFAULT" for keys %SIG; exec @ARGV' \
-  sh "$runner" -j 2 -u -- b -N100000000000 -r2 -s1 -j1 >"$work/out" 2>"$work/err" &
-pid=$!
-waited=0
-while [ "$(find "$work" -maxdepth 1 -name 'started.*' | wc -l)" -lt 2 ] && [ $waited -lt 600 ]; do
-  sleep 0.1
-  waited=$((waited + 1))
-done
-[ $waited -lt 600 ] || record_failure "SIGTERM: the parts never started"
+in_background "$work/out" "$work/err" env "MORVEX_UNIFORM=$work/started-uniform" \
+  sh "$runner" -j 2 -u -- b -N100000000000 -r2 -s1 -j1
+await_started 2 "SIGTERM"
 kill -s TERM "$pid"
 wait "$pid" 2>/dev/null
 status=$?
@@ -181,13 +175,7 @@ status=$?
 [ ! -s "$work/out" ] || record_failure "SIGTERM: printed $(cat "$work/out")"
 quiet "SIGTERM"
 [ -z "$(ls -A "$work/tmp")" ] || record_failure "SIGTERM: left $(ls "$work/tmp")"
-# shellcheck disable=SC2009
-left=$(ps -eo pid=,args= | grep -F -- "-N100000000000 -T -r1 -s1" | grep -v grep | awk '{ print $1 }')
-if [ -n "$left" ]; then
-  record_failure "SIGTERM: parts still running"
-  # shellcheck disable=SC2086
-  kill -KILL $left
-fi
+no_process_left "-N100000000000 -T -r1 -s1" "SIGTERM"
 
 [ "$failures" = 0 ] && echo "morvex-parallel -u checked under GNU parallel"
 [ "$failures" = 0 ]

@@ -263,21 +263,12 @@ exec "$morvex" "\$@"
 EOS
 chmod +x "$work/slow-morvex"
 # start_slow_run [setsid]: the runner of two waiting parts in the
-# background, $pid, with every signal at its default, as a terminal's
-# foreground job has them (a background job of this script would have
-# SIGINT and SIGQUIT ignored); once both parts have started.
+# background, $pid (in_background); once both parts have started.
 start_slow_run() {
   rm -f "$work"/started.*
-  # shellcheck disable=SC2016
-  MORVEX=$work/slow-morvex ${1:+"$1"} perl -e '$SIG{$_} = "DEFAULT" for keys %SIG; exec @ARGV' \
-    sh "$runner" -j 2 -- p -N10 -r4 -s1 >"$work/out" 2>"$work/err" &
-  pid=$!
-  waited=0
-  while [ "$(find "$work" -maxdepth 1 -name 'started.*' | wc -l)" -lt 2 ] && [ $waited -lt 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  [ $waited -lt 600 ] || record_failure "$what: the parts never started"
+  in_background "$work/out" "$work/err" ${1:+"$1"} env "MORVEX=$work/slow-morvex" \
+    sh "$runner" -j 2 -- p -N10 -r4 -s1
+  await_started 2 "$what"
 }
 # expect_ended_by SIGNAL: the runner $pid ended by it, leaving nothing.
 expect_ended_by() {
@@ -290,14 +281,7 @@ expect_ended_by() {
   [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
   [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
   quiet "$what"
-  # No part outlives the run.
-  # shellcheck disable=SC2009
-  left=$(ps -eo pid=,args= | grep -F "$work/slow-morvex" | grep -v grep | awk '{ print $1 }')
-  if [ -n "$left" ]; then
-    record_failure "$what: parts still running"
-    # shellcheck disable=SC2086
-    kill -KILL $left
-  fi
+  no_process_left "$work/slow-morvex" "$what"
 }
 for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; do
   what="SIG$signal to the runner"

@@ -207,21 +207,13 @@ esac
 exec "$bin/morvex" "\$@"
 EOS
 chmod +x "$work/slow-morvex"
-# start_slow_sweep [setsid]: the sweep in the background, $pid, with every
-# signal at its default as a terminal's foreground job has them; once both
-# parts of its first size have started.
+# start_slow_sweep [setsid]: the sweep in the background, $pid
+# (in_background); once both parts of its first size have started.
 start_slow_sweep() {
   rm -f "$work"/started.*
-  # shellcheck disable=SC2016 # the $ are perl's
-  MORVEX=$work/slow-morvex ${1:+"$1"} perl -e '$SIG{$_} = "DEFAULT" for keys %SIG; exec @ARGV' \
-    "$sweep" p -N 10:100:1 -r 4 -s 1 -j 2 -o "$work/out/slow" >"$work/stdout" 2>"$work/stderr" &
-  pid=$!
-  waited=0
-  while [ "$(find "$work" -maxdepth 1 -name 'started.*' | wc -l)" -lt 2 ] && [ $waited -lt 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  [ $waited -lt 600 ] || record_failure "$what: the parts never started"
+  in_background "$work/stdout" "$work/stderr" ${1:+"$1"} env "MORVEX=$work/slow-morvex" \
+    "$sweep" p -N 10:100:1 -r 4 -s 1 -j 2 -o "$work/out/slow"
+  await_started 2 "$what"
 }
 expect_ended_by() {
   wait "$pid" 2>/dev/null
@@ -233,13 +225,7 @@ expect_ended_by() {
   [ ! -s "$work/stdout" ] || record_failure "$what: printed $(cat "$work/stdout")"
   [ ! -s "$work/stderr" ] || record_failure "$what: said $(cat "$work/stderr")"
   no_files "$what" "$work/out/slow"
-  # shellcheck disable=SC2009
-  left=$(ps -eo pid=,args= | grep -F "$work/slow-morvex" | grep -v grep | awk '{ print $1 }')
-  if [ -n "$left" ]; then
-    record_failure "$what: parts still running"
-    # shellcheck disable=SC2086
-    kill -KILL $left
-  fi
+  no_process_left "$work/slow-morvex" "$what"
 }
 for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; do
   what="SIG$signal to the sweep"
