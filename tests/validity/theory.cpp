@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "insertion_tree.h"
+
 namespace {
 
 distribution as_distribution(const std::vector<double> &p) {
@@ -68,37 +70,6 @@ split_model b_model_split_model(int n) {
   return splits;
 }
 
-namespace {
-
-struct tree_measure {
-  int height;
-  long long ipl;
-};
-
-// Inserts keys[0..n-1] into a search tree one by one, from the root.
-tree_measure insert_all(const std::vector<int> &keys) {
-  const int n = (int)keys.size();
-  std::vector<int> left(n, -1), right(n, -1);
-  tree_measure m{n > 0 ? 1 : 0, 0};
-  for (int i = 1; i < n; i++) {
-    int node = keys[0], depth = 1;
-    for (;;) {
-      int &child = keys[i] < node ? left[node] : right[node];
-      if (child < 0) {
-        child = keys[i];
-        break;
-      }
-      node = child;
-      depth++;
-    }
-    m.ipl += depth;
-    m.height = std::max(m.height, depth + 1);
-  }
-  return m;
-}
-
-}  // namespace
-
 exact_measures enumerated_shuffle(int n, const std::vector<long double> &index_weight) {
   exact_measures e;
   std::vector<int> choice(n, 0);  // the index drawn at each step, an odometer
@@ -110,7 +81,7 @@ exact_measures enumerated_shuffle(int n, const std::vector<long double> &index_w
       std::swap(keys[i], keys[choice[i]]);
       weight *= index_weight[choice[i]];
     }
-    const tree_measure m = insert_all(keys);
+    const insertion_measures m = insert_in_order(keys);
     e.height[m.height] += weight;
     e.ipl[m.ipl] += weight;
     int step = 0;

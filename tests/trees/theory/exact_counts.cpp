@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "insertion_tree.h"
+
 big_number::big_number(uint64_t value) {
   while (value != 0) {
     limb_.push_back((uint32_t)value);
@@ -241,10 +243,8 @@ std::vector<exact_results> exact_measures(const exact_model &model, int largest,
 
 namespace {
 
-struct measured_tree {
-  int height;
-  long long ipl;
-};
+// A tree's height and IPL, of an insertion order or of a shape.
+using measured_tree = insertion_measures;
 
 void count(enumerated_counts *c, const measured_tree &t, int n) {
   if (c->height.empty()) {
@@ -253,28 +253,6 @@ void count(enumerated_counts *c, const measured_tree &t, int n) {
   }
   c->height[t.height]++;
   c->ipl[t.ipl]++;
-}
-
-// Height and IPL of the search tree of `keys` inserted in order.
-measured_tree insert_in_order(const std::vector<int> &keys) {
-  const int n = (int)keys.size();
-  std::vector<int> left(n, -1), right(n, -1);
-  measured_tree t{n > 0 ? 1 : 0, 0};
-  for (int i = 1; i < n; i++) {
-    int node = keys[0], depth = 1;
-    for (;;) {
-      int &child = keys[i] < node ? left[node] : right[node];
-      if (child < 0) {
-        child = keys[i];
-        break;
-      }
-      node = child;
-      depth++;
-    }
-    t.ipl += depth;
-    t.height = std::max(t.height, depth + 1);
-  }
-  return t;
 }
 
 // Every shape of s nodes as its (height, IPL), built from the smaller ones.
