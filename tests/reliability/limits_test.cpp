@@ -330,6 +330,26 @@ TEST(LimitsInAMemoryGroup, LumetraWordsTheGroupCannotHold) {
     expect_clear_failure(LUMETRA_PATH, "lumetra", c, group.directory());
 }
 
+// morvex-uniform's tables hold one entry for each distinct value drawn and
+// are weighed each time their entries double: in a group of 16 MiB, two
+// million shapes of 10^4 nodes, whose IPLs are nearly all distinct, are
+// refused with morvex's message once the entries would pass what the group
+// still allows (some 60 thousand of them), instead of filling the group.
+TEST(LimitsInAMemoryGroup, UniformTablesTheGroupCannotHold) {
+  // Built with the sanitizers, the program's own pages take most of so
+  // small a group.
+  SKIP_WHEN_SANITIZED();
+  const memory_cgroup group(16 * kMiB);
+  SKIP_WITHOUT_CGROUP(group);
+  expect_clear_failure(MORVEX_UNIFORM_PATH, "morvex-uniform",
+                       {"morvex-uniform b -h -N10000 -r2000000 -j8",
+                        {"b", "-h", "-N10000", "-r2000000", "-s1", "-j8"},
+                        0,
+                        0,
+                        morvex_text::kAllocationError},
+                       group.directory());
+}
+
 // A group whose usage is mostly page cache, which the kernel reclaims
 // before it kills a member, still runs what fits its limit: the reclaimable
 // cache is not counted as taken.
