@@ -192,6 +192,11 @@ refuses "a bad record" "$work/garbage:3: 'nodes' wants a whole number" "$work/ga
 refuses "bad kind" "the kind is b or p" -k q "$work/run-p"
 refuses "bad N" "-N wants a whole number" -N '1;2' "$work/run-p"
 refuses "bad size" "-size wants WIDTHxHEIGHT" -size 800 "$work/run-p"
+# A size of several lines, one of them a good one, the others gnuplot's:
+# refused, and gnuplot never runs them.
+refuses "a size with gnuplot commands on further lines" "-size wants WIDTHxHEIGHT" \
+  -size "$(printf '800,900\nsystem "touch %s"\n# \\\n800x900' "$work/marker")" "$work/run-p"
+[ ! -e "$work/marker" ] || record_failure "a size with gnuplot commands: they ran"
 refuses "morvex fails" "morvex failed" -- p -N0
 refuses "a drawing" "-d draws one tree" -- p -d -N5
 refuses "exact distributions of another N" \

@@ -166,6 +166,9 @@ failures)
   refuses "empty input" "no \\pstree" "$work/empty"
   refuses "missing file" "cannot read" "$work/no such file"
   refuses "bad margin" "-margin wants a length" "$work/undefined" -margin '1pt}\input{x'
+  # A margin of several lines, one of them a good length, the others TeX.
+  refuses "a margin with TeX on further lines" "-margin wants a length" "$work/undefined" \
+    -margin "$(printf '4pt\n\\immediate\\write16{INJECTED}\\morvexmargin=4pt')"
   refuses "bad resolution" "-dpi wants a whole number" "$work/undefined" -png -dpi 1e3
   refuses "resolution out of range" "-dpi wants 1 to 2400" "$work/undefined" -png -dpi 2401
   # An output that is the input itself, by its name, a link or a hard link,
