@@ -110,6 +110,18 @@ else
   cat "$work/err"
 fi
 
+# IPLs past 2^31 - 1: one tree of three million nodes, a single bar at its
+# exact IPL, which awk must not write in six digits.
+"$bin/morvex-uniform" b -h -T -N3000000 -r1 -s1 -j2 >"$work/run-large"
+large_ipl=$(awk 'previous == "ipls" { print $1; exit } { previous = $1 }' "$work/run-large")
+if sh "$plot" -o "$work/large.png" -gp "$work/large.gp" "$work/run-large" 2>"$work/err"; then
+  grep -q "^$large_ipl 1\$" "$work/large.gp" ||
+    record_failure "IPLs past 2^31 - 1: no bar at $large_ipl in $(grep -A2 ipls "$work/large.gp")"
+else
+  record_failure "IPLs past 2^31 - 1: status $?"
+  cat "$work/err"
+fi
+
 # One height, one IPL: a single bar each still plots.
 "$morvex" p -h -T -N1 -r7 >"$work/run-1"
 sh "$plot" -o "$work/one.png" "$work/run-1" 2>"$work/err" || { record_failure "one tree size: status $?"; cat "$work/err"; }
