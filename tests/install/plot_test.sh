@@ -210,6 +210,14 @@ refuses "a size with gnuplot commands on further lines" "-size wants WIDTHxHEIGH
   -size "$(printf '800,900\nsystem "touch %s"\n# \\\n800x900' "$work/marker")" "$work/run-p"
 [ ! -e "$work/marker" ] || record_failure "a size with gnuplot commands: they ran"
 refuses "morvex fails" "morvex failed" -- p -N0
+# A script that cannot be put beside the picture: a name that is a
+# directory, which cp would copy into, or one that cannot be written; no
+# picture is left either.
+mkdir "$work/gp-dir"
+refuses "a script's name that is a directory" "it is a directory" -gp "$work/gp-dir" "$work/run-p"
+[ -z "$(ls -A "$work/gp-dir")" ] || record_failure "a script's name that is a directory: wrote into it"
+ln -s "$work/none/x.gp" "$work/dangling.gp"
+refuses "a script that cannot be written" "cannot write '$work/dangling.gp'" -gp "$work/dangling.gp" "$work/run-p"
 refuses "a drawing" "-d draws one tree" -- p -d -N5
 refuses "exact distributions of another N" \
   "the exact distributions are of N = 31, the run of N = 30" -exact "$work/exact-u31" "$work/run-u30"

@@ -170,6 +170,19 @@ failures)
   refuses "a margin with TeX on further lines" "-margin wants a length" "$work/undefined" \
     -margin "$(printf '4pt\n\\immediate\\write16{INJECTED}\\morvexmargin=4pt')"
   refuses "bad resolution" "-dpi wants a whole number" "$work/undefined" -png -dpi 1e3
+  # Outputs that cannot all be put in place: a name that is a directory,
+  # which cp would copy into, or a last one that cannot be written after
+  # the PDF was; no PDF is left.
+  mkdir "$work/refused.png"
+  refuses "a picture's name that is a directory" "it is a directory" "$work/keys" -png
+  rmdir "$work/refused.png"
+  ln -s "$work/none/x.tex" "$work/last.tex"
+  sh "$typeset" -o "$work/last" -tex "$work/keys" >"$work/stdout" 2>"$work/stderr"
+  status=$?
+  [ "$status" = 1 ] || record_failure "a last output that cannot be written: status $status, not 1"
+  grep -qF "cannot write '$work/last.tex'" "$work/stderr" ||
+    record_failure "a last output that cannot be written: said $(cat "$work/stderr")"
+  [ ! -e "$work/last.pdf" ] || record_failure "a last output that cannot be written: a PDF was left behind"
   refuses "resolution out of range" "-dpi wants 1 to 2400" "$work/undefined" -png -dpi 2401
   # An output that is the input itself, by its name, a link or a hard link,
   # is refused and the input kept.

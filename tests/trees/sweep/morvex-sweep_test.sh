@@ -151,6 +151,25 @@ grep -qF "morvex-sweep: point 2/3 (N = 100): morvex-parallel failed with status 
   record_failure "a failing size: not named: $(cat "$work/stderr")"
 [ "$(column N "$work/stdout" | tr '\n' ' ')" = "10 " ] ||
   record_failure "a failing size: printed $(cat "$work/stdout")"
+# Files that cannot all be put in place: a name that is a directory, which
+# cp would copy into, and a last file that cannot be written, after the
+# first two were.  The sweep fails and leaves none of the three.
+mkdir "$work/out/dir.png"
+run "a picture's name that is a directory" 1 p -u -N 10:20:1 -r 4 -s 1 -o "$work/out/dir"
+grep -qF "cannot write '$work/out/dir.png': it is a directory" "$work/stderr" ||
+  record_failure "a picture's name that is a directory: said $(cat "$work/stderr")"
+if [ -e "$work/out/dir.tsv" ] || [ -n "$(ls -A "$work/out/dir.png")" ] || [ -e "$work/out/dir.pdf" ]; then
+  record_failure "a picture's name that is a directory: wrote $(ls "$work/out")"
+fi
+rmdir "$work/out/dir.png"
+ln -s "$work/out/none/x.pdf" "$work/out/dangling.pdf"
+run "a last file that cannot be written" 1 p -u -N 10:20:1 -r 4 -s 1 -o "$work/out/dangling"
+grep -qF "cannot write '$work/out/dangling.pdf'" "$work/stderr" ||
+  record_failure "a last file that cannot be written: said $(cat "$work/stderr")"
+if [ -e "$work/out/dangling.tsv" ] || [ -e "$work/out/dangling.png" ]; then
+  record_failure "a last file that cannot be written: left $(ls "$work/out")"
+fi
+rm -f "$work/out/dangling.pdf"
 # A size the memory at hand cannot hold: morvex's own refusal (the split
 # tables of kind b at 10^6 nodes take 4 TB).
 run "split tables beyond the memory at hand" 1 b -N 1000000:1000000 -r 2 -s 1 -o "$work/out/big"
