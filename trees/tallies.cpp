@@ -113,16 +113,30 @@ struct line_reader {
 
 enum class got { line, end_of_input, bad };
 
+// Read byte by byte, so that a NUL byte is seen for what it is (fgets
+// would hide it, and the line would look unended); at most
+// sizeof text - 2 bytes before the line feed.
 got next_line(line_reader *r) {
-  if (fgets(r->text, sizeof r->text, r->in) == nullptr) return got::end_of_input;
+  size_t length = 0;
+  bool nul = false;
+  int c;
+  while ((c = getc_unlocked(r->in)) != EOF && c != '\n') {
+    if (length == sizeof r->text - 2) {
+      ++*r->number;
+      *r->why = kLineTooLong;
+      return got::bad;
+    }
+    nul |= c == '\0';
+    r->text[length++] = (char)c;
+  }
+  if (c == EOF && length == 0) return got::end_of_input;
   ++*r->number;
-  const size_t length = strlen(r->text);
-  if (length == 0 || r->text[length - 1] != '\n') {
-    *r->why = feof(r->in) ? kCutNoLineFeed : kLineTooLong;
+  r->text[length] = '\0';
+  if (c == EOF) {
+    *r->why = kCutNoLineFeed;
     return got::bad;
   }
-  r->text[length - 1] = '\0';
-  if (memchr(r->text, '\0', length - 1) != nullptr) {
+  if (nul) {
     *r->why = kNulByte;
     return got::bad;
   }
