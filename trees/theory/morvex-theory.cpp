@@ -76,7 +76,8 @@ long long whole_number(const char *option, const char *text) {
   long long value = 0;
   size_t digits = 0;
   for (const char *c = text; *c != '\0'; c++, digits++) {
-    if (*c < '0' || *c > '9' || digits >= 10) {
+    // Leading zeros add nothing; past them ten digits already pass an int.
+    if (*c < '0' || *c > '9' || value > THEORY_LARGEST_N) {
       value = -1;
       break;
     }

@@ -82,6 +82,25 @@ std::string bad_count(const char *option, const char *text) {
   return formatted(theory_text::kBadCount, option, text);
 }
 
+// A number is its digits' value whatever zeros lead it, as morvex reads
+// one: eleven digits of which ten are zeros are 5, not too many digits.
+TEST(MorvexTheoryGolden, LeadingZerosAddNothing) {
+  const struct {
+    std::vector<std::string> with_zeros, plain;
+  } cases[] = {
+      {{"p", "-N", "00000000005"}, {"p", "-N5"}},
+      {{"b", "-N0000000000000000000030"}, {"b", "-N30"}},
+      {{"p", "-N", "0002147483647"}, {"p", "-N2147483647"}},
+      {{"p", "-h", "-N7", "-r", "000000000000100"}, {"p", "-h", "-N7", "-r100"}},
+  };
+  for (const auto &c : cases) {
+    const run_result zeros = run_program(kTheory, c.with_zeros);
+    const run_result plain = run_program(kTheory, c.plain);
+    EXPECT_EQ(zeros.status, 0) << visible_bytes(zeros.err);
+    EXPECT_EQ(zeros.out, plain.out);
+  }
+}
+
 TEST(MorvexTheoryGolden, BadArgumentsAreRefused) {
   const std::string no_model = formatted(theory_text::kBadModel, "uniform");
   const golden_case cases[] = {
