@@ -48,6 +48,10 @@ inline constexpr char kSumPastRange[] =
 // greatest square sum and the square sum read.
 inline constexpr char kSquareSumRange[] =
     "the %s square sum of %s of %s with the sum %s is from %s to %s, not %s";
+// "height" or "IPL", the trees, the nodes, the sum, the square sum read.
+inline constexpr char kSquareSumParity[] =
+    "the %s square sum of %s of %s with the sum %s is even when the sum is, odd when it "
+    "is odd, not %s";
 inline constexpr char kSumsOfNoTrees[] = "non-zero sums in a record of no trees";
 // "height" or "IPL", the value.
 inline constexpr char kNoSuchValue[] = "no tree of these nodes has the %s %s";

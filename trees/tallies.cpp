@@ -263,11 +263,17 @@ square_bounds squares_of(int64_t trees, int64_t sum, u128 least, u128 most) {
 bool square_sum_is_possible(line_reader *r, const run_shape &run, const char *what,
                             int64_t sum, u128 square_sum, u128 least, u128 most) {
   const square_bounds q = squares_of(run.trees, sum, least, most);
-  if (square_sum >= q.least && square_sum <= q.most) return true;
-  return fail_with(
-      r, message(kSquareSumRange, what, run.of_trees.c_str(), run.of_nodes.c_str(),
-                 decimal(sum).c_str(), decimal(q.least).c_str(), decimal(q.most).c_str(),
-                 decimal(square_sum).c_str()));
+  if (square_sum < q.least || square_sum > q.most)
+    return fail_with(
+        r, message(kSquareSumRange, what, run.of_trees.c_str(), run.of_nodes.c_str(),
+                   decimal(sum).c_str(), decimal(q.least).c_str(),
+                   decimal(q.most).c_str(), decimal(square_sum).c_str()));
+  // Each value and its square are both even or both odd.
+  if (((square_sum ^ (u128)sum) & 1) != 0)
+    return fail_with(
+        r, message(kSquareSumParity, what, run.of_trees.c_str(), run.of_nodes.c_str(),
+                   decimal(sum).c_str(), decimal(square_sum).c_str()));
+  return true;
 }
 
 bool push_entry(line_reader *r, std::vector<tally_entry> *table, tally_entry e) {

@@ -113,8 +113,9 @@ enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
  * saying so (tallies-texts.h), any input it quotes escaped, and *line
  * (input and output: lines read so far) at the offending line.  What no
  * run writes: a field out of its range; sums outside what R trees of N
- * nodes can have (tree_bounds); square sums that R values of that sum in
- * that range cannot have; table values outside tree_bounds, counts that
+ * nodes can have (tree_bounds); square sums outside the interval that R
+ * values of that sum in that range can have, or of the other parity than
+ * the sum (a value and its square are both odd or both even); table values outside tree_bounds, counts that
  * do not add up to R, rows whose values, weighted, do not add up to the
  * sums and the square sums.  A table the memory at hand cannot hold is
  * refused the same way. */

@@ -120,9 +120,11 @@ value_range one_value(int64_t trees, int64_t sum, u128 least, u128 most) {
   return {low > (i128)least ? (u128)low : least, high < (i128)most ? (u128)high : most};
 }
 
-// R Q >= S^2 (Cauchy-Schwarz), and (a' + b') S >= R a' b' + Q: the sum over
-// the values of (x - a')(b' - x), which is never negative.
+// Q and S of one parity (x^2 - x is even), R Q >= S^2 (Cauchy-Schwarz), and
+// (a' + b') S >= R a' b' + Q: the sum over the values of (x - a')(b' - x),
+// which is never negative.
 bool squares_could_be(int64_t trees, int64_t sum, u128 squares, u128 least, u128 most) {
+  if ((squares % 2) != ((u128)sum % 2)) return false;
   const value_range v = one_value(trees, sum, least, most);
   if (!(times((u128)sum, (u128)sum) <= times((u128)trees, squares))) return false;
   const u256 right = plus(times((u128)trees * v.least, v.most), wide(squares));

@@ -726,9 +726,10 @@ TEST(MorvexMerge, ImpossibleRecords) {
 
 // R values from a to b with the sum S have a square sum from ceil(S^2 / R)
 // to b'S - a'(R b' - S), b' and a' the most and least one value can be
-// beside the others: 3 trees of 5 keys with heights adding up to 12 (each
-// from 3 to 5), from 48 (4 4 4) to 51 (3 4 5 gives 50); one tree, its value
-// squared alone.
+// beside the others, and of the parity of S (a value and its square are
+// both odd or both even): 3 trees of 5 keys with heights adding up to 12
+// (each from 3 to 5), from 48 (4 4 4) to 51, where 51 is odd and 50 (3 4 5)
+// the greatest; one tree, its value squared alone.
 TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
   const char *trees3 = "3 trees", *nodes5 = "5 nodes";
   const struct {
@@ -746,7 +747,11 @@ TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
        refused_at(10, formatted(kSquareSumRange, "IPL", trees3, nodes5, "18", "108",
                                 "108", "107"))},
       {"the least square sum of heights adding up to 12", 3, 5, 12, 18, "48", "108", ""},
-      {"the greatest", 3, 5, 12, 18, "51", "108", ""},
+      {"the greatest", 3, 5, 12, 18, "50", "108", ""},
+      {"the bound, odd where the sum is even", 3, 5, 12, 18, "51", "108",
+       refused_at(9, formatted(kSquareSumParity, "height", trees3, nodes5, "12", "51"))},
+      {"an IPL square sum of the other parity", 3, 5, 12, 20, "50", "135",
+       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "20", "135"))},
       {"below the least", 3, 5, 12, 18, "47", "108",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "47"))},
