@@ -11,7 +11,8 @@
  * Portuguese line on standard error and status 1 (Latin-1, shown as UTF-8
  * on a UTF-8 terminal: terminal-text.h); Ctrl-C (or SIGTERM)
  * stops the threads, erases the progress line and ends the program by that
- * signal, with nothing on standard output. */
+ * signal, with nothing on standard output; once the results are being
+ * written the signals end it as they end any program. */
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -84,10 +85,12 @@ void on_stop_signal(int signal_number) {
   stop_requested.store(true);
 }
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
 // SIGINT and SIGTERM stop the run; a signal ignored by whoever started the
 // program (nohup, a background job) stays ignored.
 void catch_stop_signals() {
-  for (int signal_number : {SIGINT, SIGTERM}) {
+  for (int signal_number : kStopSignals) {
     struct sigaction old;
     if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
       continue;
@@ -95,6 +98,18 @@ void catch_stop_signals() {
     a.sa_handler = on_stop_signal;
     sigemptyset(&a.sa_mask);
     sigaction(signal_number, &a, nullptr);
+  }
+}
+
+// Once the trees are counted the signals end the program at once again, as
+// they do any program: caught while the results are written, they would
+// break off a write (EINTR) and leave a hole in the output reported as a
+// failed write.  An ignored one stays ignored.
+void release_stop_signals() {
+  for (int signal_number : kStopSignals) {
+    struct sigaction old;
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == on_stop_signal)
+      signal(signal_number, SIG_DFL);
   }
 }
 
@@ -124,8 +139,10 @@ uniform_run::totals run(const uniform_settings &s) {
     r.poll = [&progress, &done] { check_progress(&progress, (int)done.load()); };
   uniform_run::totals t;
   const uniform_run::status status = uniform_run::run_trees(r, &t);
+  release_stop_signals();
   end_progress(progress);
-  if (status == uniform_run::RUN_STOPPED) end_by_stop_signal();
+  // A signal that came as the last trees ended stops the run all the same.
+  if (status == uniform_run::RUN_STOPPED || stop_signal != 0) end_by_stop_signal();
   if (status == uniform_run::RUN_NO_MEMORY)
     exit_with_message(morvex_text::kAllocationError);
   return t;
