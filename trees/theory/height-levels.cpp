@@ -36,6 +36,12 @@ constexpr int kDirectHead = 16;
 // 9 to 17 for a forward and a backward real transform); the lengths whose
 // plans are kept add up to at most kPlannedPoints times the longest.
 constexpr size_t kPlanBytesPerPoint = 24;
+// What is asked for before a plan is made: twice its tables and 1 MiB, as
+// FFTW's planner also takes scratch of its own, and at small lengths
+// more than its tables (some 1 MiB the first time); a probe of the tables
+// alone left a window of address-space limits in which FFTW aborted.
+constexpr size_t kPlanProbeBytesPerPoint = 2 * kPlanBytesPerPoint;
+constexpr size_t kPlanProbeFixedBytes = size_t{1} << 20;
 constexpr double kPlannedPoints = 1.5;
 
 /* Circular convolutions of length L by FFTW, on one or two buffers of
@@ -108,8 +114,9 @@ class fft_workspace {
    * 16 bytes a point, so those not used the longest are dropped once the
    * lengths held pass kPlannedPoints times the longest asked so far; a
    * level's lengths stay the same over many levels and only shrink.  Before
-   * planning, the memory its tables take is asked for and given back, since
-   * FFTW's planner cannot fail cleanly when memory runs out. */
+   * planning, more memory than the planner takes (kPlanProbe...) is asked
+   * for and given back, since FFTW's planner cannot fail cleanly when memory
+   * runs out: it aborts. */
   const plan_pair *plans_for(int length) {
     use_++;
     for (plan_pair &p : plans_)
@@ -127,7 +134,7 @@ class fft_workspace {
       fftw_destroy_plan(oldest->backward);
       plans_.erase(oldest);
     }
-    void *room = malloc(kPlanBytesPerPoint * (size_t)length);
+    void *room = malloc(kPlanProbeBytesPerPoint * (size_t)length + kPlanProbeFixedBytes);
     if (room == nullptr) return nullptr;
     free(room);
     fftw_complex *X = (fftw_complex *)x_;

@@ -437,4 +437,27 @@ TEST(MorvexTheoryLimits, RefusesWhatMemoryCannotHold) {
   if (!group.made()) GTEST_SKIP() << "no memory control group: " << group.why_not();
 }
 
+// FFTW's planner cannot fail: where it cannot have its memory it aborts.
+// Under every address-space limit from the least that runs the program at
+// all to 3 MiB above it, uniform shapes' heights at 3000 nodes (FFTs of
+// 6000 points) either come out or are refused, never aborted: the program
+// asks for its plans' memory before it plans.
+TEST(MorvexTheoryLimits, NoAbortUnderAnyAddressSpaceLimit) {
+  SKIP_WHEN_SANITIZED();
+  const auto run_under = [](unsigned long long kib,
+                            const std::vector<std::string> &args) {
+    run_limits limits;
+    limits.address_space_bytes = kib << 10;
+    return run_program(kTheory, args, "", limits);
+  };
+  unsigned long long least = 4096;  // KiB
+  while (least < 65536 && run_under(least, {"p", "-N1"}).status != 0) least += 16;
+  ASSERT_LT(least, 65536u) << "morvex-theory p -N1 never ran";
+  for (unsigned long long kib = least; kib <= least + 3072; kib += 16) {
+    const run_result r = run_under(kib, {"b", "-m", "uniform-shapes", "-N3000"});
+    EXPECT_EQ(r.signal, 0) << kib << " KiB: " << visible_bytes(r.err);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << kib << " KiB: " << r.status;
+  }
+}
+
 }  // namespace
