@@ -115,10 +115,10 @@ enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
  * run writes: a field out of its range; sums outside what R trees of N
  * nodes can have (tree_bounds); square sums outside the interval that R
  * values of that sum in that range can have, or of the other parity than
- * the sum (a value and its square are both odd or both even); table values outside tree_bounds, counts that
- * do not add up to R, rows whose values, weighted, do not add up to the
- * sums and the square sums.  A table the memory at hand cannot hold is
- * refused the same way. */
+ * the sum (a value and its square are both odd or both even); table
+ * values outside tree_bounds, counts that do not add up to R, rows whose
+ * values, weighted, do not add up to the sums and the square sums.  A
+ * table the memory at hand cannot hold is refused the same way. */
 tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why);
 
 #endif
