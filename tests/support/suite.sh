@@ -56,3 +56,21 @@ no_process_left() {
     kill -KILL $left
   fi
 }
+
+# ended_by_signal SIGNAL OUT ERR PATTERN: the run $pid (in_background, its
+# output in OUT and ERR) ended by SIGNAL, wrote nothing, left nothing in
+# $work/tmp, and no process whose command line holds PATTERN outlives it;
+# $what names the case.
+# shellcheck disable=SC2154 # $what is the suite's
+ended_by_signal() {
+  # The shell's own word of a job ended by a signal is of no use here.
+  wait "$pid" 2>/dev/null
+  status=$?
+  if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != "$1" ]; then
+    record_failure "$what: status $status, not that of SIG$1: $(cat "$3")"
+  fi
+  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+  [ ! -s "$2" ] || record_failure "$what: printed $(cat "$2")"
+  [ ! -s "$3" ] || record_failure "$what: said $(cat "$3")"
+  no_process_left "$4" "$what"
+}

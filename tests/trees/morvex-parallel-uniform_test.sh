@@ -167,15 +167,10 @@ EOS
 chmod +x "$work/started-uniform"
 in_background "$work/out" "$work/err" env "MORVEX_UNIFORM=$work/started-uniform" \
   sh "$runner" -j 2 -u -- b -N100000000000 -r2 -s1 -j1
-await_started 2 "SIGTERM"
+what=SIGTERM
+await_started 2 "$what"
 kill -s TERM "$pid"
-wait "$pid" 2>/dev/null
-status=$?
-[ "$status" = 143 ] || record_failure "SIGTERM: status $status, not 143: $(cat "$work/err")"
-[ ! -s "$work/out" ] || record_failure "SIGTERM: printed $(cat "$work/out")"
-quiet "SIGTERM"
-[ -z "$(ls -A "$work/tmp")" ] || record_failure "SIGTERM: left $(ls "$work/tmp")"
-no_process_left "-N100000000000 -T -r1 -s1" "SIGTERM"
+ended_by_signal TERM "$work/out" "$work/err" "-N100000000000 -T -r1 -s1"
 
 [ "$failures" = 0 ] && echo "morvex-parallel -u checked under GNU parallel"
 [ "$failures" = 0 ]

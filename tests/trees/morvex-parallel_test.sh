@@ -272,16 +272,7 @@ start_slow_run() {
 }
 # expect_ended_by SIGNAL: the runner $pid ended by it, leaving nothing.
 expect_ended_by() {
-  # The shell's own word of a job ended by a signal is of no use here.
-  wait "$pid" 2>/dev/null
-  status=$?
-  if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != "$1" ]; then
-    record_failure "$what: status $status, not that of SIG$1: $(cat "$work/err")"
-  fi
-  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
-  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
-  quiet "$what"
-  no_process_left "$work/slow-morvex" "$what"
+  ended_by_signal "$1" "$work/out" "$work/err" "$work/slow-morvex"
 }
 for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; do
   what="SIG$signal to the runner"

@@ -234,17 +234,10 @@ start_slow_sweep() {
     "$sweep" p -N 10:100:1 -r 4 -s 1 -j 2 -o "$work/out/slow"
   await_started 2 "$what"
 }
+# expect_ended_by SIGNAL: the sweep $pid ended by it, leaving nothing.
 expect_ended_by() {
-  wait "$pid" 2>/dev/null
-  status=$?
-  if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != "$1" ]; then
-    record_failure "$what: status $status, not that of SIG$1: $(cat "$work/stderr")"
-  fi
-  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
-  [ ! -s "$work/stdout" ] || record_failure "$what: printed $(cat "$work/stdout")"
-  [ ! -s "$work/stderr" ] || record_failure "$what: said $(cat "$work/stderr")"
+  ended_by_signal "$1" "$work/stdout" "$work/stderr" "$work/slow-morvex"
   no_files "$what" "$work/out/slow"
-  no_process_left "$work/slow-morvex" "$what"
 }
 for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; do
   what="SIG$signal to the sweep"
