@@ -18,7 +18,6 @@ sweep=$bin/morvex-sweep
 # shellcheck source-path=SCRIPTDIR source=../../install/docs_tools.sh
 . "$source_dir/tests/install/docs_tools.sh"
 scratch_dir morvex-sweep-test
-source=$source_dir
 need_tools gnuplot
 command -v parallel >/dev/null 2>&1 || {
   echo "GNU parallel missing (scripts/install-deps installs it): skipped"
