@@ -46,8 +46,8 @@ struct merger {
   merged_tallies *out = nullptr;
   std::string *why = nullptr;
   bool started = false;
-  std::string first_place;
-  int first_record_seed = 0;
+  std::string first_place, second_place, first_no_trees_place;
+  int first_record_seed = 0, first_record_trees = 0;
   uint64_t first_record_first_tree = 0;
   int64_t all_trees = 0;            // the sum of every R, negative ones too
   std::vector<std::string> inputs;  // the names of the inputs, escaped
@@ -188,6 +188,113 @@ void find_one_run(merger *m) {
   if (out.trees > INT_MAX) out.not_one_run = message(kTreesOfNoRun, (long long)out.trees);
 }
 
+bool is_uniform(tally_kind kind) {
+  return kind == tally_kind::uniform_b || kind == tally_kind::uniform_p;
+}
+
+// A run of R <= 0 trees writes a single record of R trees.
+bool check_run_of_no_trees(merger *m, const run_asked &asked) {
+  const merged_tallies &out = *m->out;
+  const char *first = m->first_place.c_str();
+  if (out.records > 1)
+    return m->fail(message(kRunOneRecord, m->second_place.c_str(), asked.trees));
+  if (m->first_record_trees != asked.trees)
+    return m->fail(message(kRunOtherTrees, first, m->first_record_trees, asked.trees));
+  if (m->first_record_seed != asked.seed)
+    return m->fail(message(kRunOtherSeed, first, m->first_record_seed, asked.seed));
+  if (m->first_record_first_tree != asked.first_tree)
+    return m->fail(message(kRunOtherFirstTree, first,
+                           (unsigned long long)m->first_record_first_tree,
+                           (unsigned long long)asked.first_tree));
+  return true;
+}
+
+// The seed of morvex's part i of a run of seed `seed`, wrapped to the int
+// range as morvex-parallel wraps it.
+int part_seed(int seed, uint32_t i) {
+  return (int)(uint32_t)((uint32_t)seed + i);
+}
+
+// Laid out in seed order from S, the parts of a run of morvex's kinds hold
+// its trees one after the other: a part whose seed is not the next is
+// missing (or the record is another run's, past the run's trees), and the
+// part that passes R trees holds trees of no part of the run.  The ranges
+// hold distinct seeds: two of one seed, both from tree 0, share trees.
+bool check_morvex_parts(merger *m, const run_asked &asked) {
+  std::vector<tree_range> &ranges = m->ranges;
+  const auto offset = [&](const tree_range &r) {
+    return (uint32_t)r.seed - (uint32_t)asked.seed;
+  };
+  std::sort(ranges.begin(), ranges.end(), [&](const tree_range &a, const tree_range &b) {
+    return offset(a) < offset(b);
+  });
+  int64_t held = 0;
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const tree_range &range = ranges[i];
+    const std::string place = place_of(*m, range);
+    if (held < asked.trees && offset(range) != (uint32_t)i)
+      return m->fail(
+          message(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
+    held += range.trees;
+    if (held > asked.trees)
+      return m->fail(message(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
+                             range.seed, (long long)held));
+  }
+  if (held < asked.trees)
+    return m->fail(message(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
+                           asked.seed, ranges.back().seed, (long long)held, asked.trees));
+  return true;
+}
+
+// The parts of a morvex-uniform run are of its seed and hold, sorted by
+// their first trees (as refuse_shared_trees leaves them, none
+// overlapping), the trees F .. F + R - 1 one after the other.
+bool check_uniform_parts(merger *m, const run_asked &asked) {
+  const std::vector<tree_range> &ranges = m->ranges;
+  for (const tree_range &range : ranges)
+    if (range.seed != asked.seed)
+      return m->fail(
+          message(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
+  const unsigned __int128 end = (unsigned __int128)asked.first_tree + asked.trees;
+  unsigned __int128 next = asked.first_tree;
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const tree_range &range = ranges[i];
+    const std::string place = place_of(*m, range);
+    if (range.first < next || range.end() > end)
+      return m->fail(
+          message(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
+                  (unsigned long long)(range.end() - 1),
+                  (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
+    if (range.first > next && i == 0)
+      return m->fail(message(kRunTreesMissingBefore, (unsigned long long)next,
+                             (unsigned long long)(range.first - 1), place.c_str()));
+    if (range.first > next)
+      return m->fail(message(kRunTreesMissingBetween, (unsigned long long)next,
+                             (unsigned long long)(range.first - 1),
+                             place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
+    next = range.end();
+  }
+  if (next < end)
+    return m->fail(message(kRunTreesMissingAfter, (unsigned long long)next,
+                           (unsigned long long)(end - 1),
+                           place_of(*m, ranges.back()).c_str()));
+  return true;
+}
+
+// Whether the records are exactly the run asked for (run_asked).
+bool check_run_asked(merger *m, const run_asked &asked) {
+  if (asked.trees <= 0) return check_run_of_no_trees(m, asked);
+  if (!m->first_no_trees_place.empty())
+    return m->fail(
+        message(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
+  if (is_uniform(m->out->kind)) return check_uniform_parts(m, asked);
+  if (asked.first_tree != 0)
+    return m->fail(message(kRunNotFromZero, m->first_place.c_str(),
+                           tally_kind_word(m->out->kind),
+                           (unsigned long long)asked.first_tree));
+  return check_morvex_parts(m, asked);
+}
+
 bool add_record(merger *m, const run_tallies &t, const std::string &place) {
   merged_tallies &out = *m->out;
   if (!m->started) {
@@ -195,6 +302,7 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
     m->first_place = place;
     m->first_record_seed = t.seed;
     m->first_record_first_tree = t.first_tree;
+    m->first_record_trees = t.trees;
     out.kind = t.kind;
     out.nodes = t.nodes;
     out.tables = t.tables;
@@ -203,6 +311,8 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
         kMismatch, place.c_str(), describe(t.kind, t.nodes, t.tables).c_str(),
         m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
   }
+  if (out.records == 1) m->second_place = place;
+  if (t.trees <= 0 && m->first_no_trees_place.empty()) m->first_no_trees_place = place;
   out.records++;
   if (!add_checked(m, &m->all_trees, t.trees, place, "number of trees") ||
       (t.trees > 0 && !add_checked(m, &out.trees, t.trees, place, "number of trees")) ||
@@ -257,7 +367,7 @@ bool read_input(merger *m, const std::string &path) {
 }  // namespace
 
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
-                        std::string *why) {
+                        std::string *why, const run_asked *asked) {
   *out = merged_tallies{};
   merger m;
   m.out = out;
@@ -267,6 +377,7 @@ bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *
   if (!refuse_shared_trees(&m)) return false;
   if (out->trees == 0) out->trees = m.all_trees;
   find_one_run(&m);
+  if (asked != nullptr && !check_run_asked(&m, *asked)) return false;
   if (!out->squares) out->height_square_sum = out->ipl_square_sum = 0;
   return true;
 }
