@@ -128,9 +128,9 @@ TEST(MorvexModesGolden, Drawings) {
 TEST(MorvexModesGolden, CountsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
   const auto args = [](const char *trees, bool tallies) {
-    std::vector<std::string> args{"b", "-h", "-N3000", "-s1", trees};
-    if (tallies) args.push_back("-T");
-    return args;
+    std::vector<std::string> list{"b", "-h", "-N3000", "-s1", trees};
+    if (tallies) list.push_back("-T");
+    return list;
   };
   const auto run_under = [&](unsigned long long limit, const char *trees, bool tallies) {
     run_limits limits;
@@ -267,9 +267,11 @@ drawing_run draw(const std::vector<std::string> &args) {
   d.result = run_program(kMorvex, args);
   d.tree = parse_pst(d.result.out);
   long long ipl = -1;
-  const std::string both =
-      std::string(morvex_text::kDrawnHeight) + morvex_text::kDrawnIpl;
-  EXPECT_EQ(sscanf(d.result.err.c_str(), both.c_str(), &d.height, &ipl), 2);
+  // The height's line, then the IPL's: each read with its own text.
+  const std::string &err = d.result.err;
+  const size_t second_line = err.find('\n') + 1;  // 0 when there is no line feed
+  EXPECT_EQ(sscanf(err.c_str(), morvex_text::kDrawnHeight, &d.height), 1);
+  EXPECT_EQ(sscanf(err.c_str() + second_line, morvex_text::kDrawnIpl, &ipl), 1);
   d.ipl = (int)ipl;
   EXPECT_EQ(d.result.err, measures(d.height, d.ipl));
   EXPECT_EQ(d.result.status, 0);
