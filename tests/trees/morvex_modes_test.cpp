@@ -174,6 +174,39 @@ TEST(MorvexModesGolden, LostOutputIsAnError) {
   }
 }
 
+// Standard error that cannot be written fails a run that has something to
+// tell there (a drawing's measures, a usage text), with status 1 as nothing
+// else can say so; a run that tells it nothing is not failed by it.  The
+// drawing on standard output is written in full all the same.
+TEST(MorvexModesGolden, LostMessagesAreAnError) {
+  struct lost_messages_case {
+    const char *what;
+    std::vector<std::string> args;
+    bool drawing;
+    int status;
+  };
+  const lost_messages_case cases[] = {
+      {"a search tree drawn", {"p", "-d", "-N10", "-s1"}, true, 1},
+      {"a shape drawn", {"b", "-d", "-N10", "-s1"}, true, 1},
+      {"a usage error", {"x"}, false, 1},
+      {"a module that refuses N", {"b", "-N1"}, false, 1},
+      {"averages: nothing for standard error", {"p", "-N20", "-r3", "-s1"}, false, 0},
+      {"tables: nothing for standard error", {"b", "-h", "-N20", "-r3", "-s1"}, false, 0},
+  };
+  for (const lost_messages_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    run_limits limits;
+    limits.error_file = "/dev/full";
+    const run_result lost = run_program(kMorvex, c.args, "", limits);
+    EXPECT_EQ(lost.status, c.status);
+    const run_result kept = run_program(kMorvex, c.args);
+    EXPECT_EQ(lost.out, kept.out);
+    if (c.drawing) {
+      EXPECT_EQ(parse_pst(lost.out).nodes.size(), 10u);
+    }
+  }
+}
+
 // ---- table mode recomputed ----
 
 struct table_run {
