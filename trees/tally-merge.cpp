@@ -2,28 +2,19 @@
 
 #include <errno.h>
 #include <limits.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <tuple>
 
+#include "formatted.h"
 #include "memory-budget.h"
 #include "tallies-texts.h"
 
 using namespace tallies_text;
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[1024];
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The trees of one record, [first, first + trees) of the sequence of its
 // kind, N and seed, and where the record was read: (input, line) orders
@@ -60,14 +51,14 @@ struct merger {
 };
 
 std::string describe(tally_kind kind, uint64_t nodes, bool tables) {
-  return message(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
-                 tables ? kWithTables : kWithoutTables);
+  return formatted(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
+                   tables ? kWithTables : kWithoutTables);
 }
 
 bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &place,
                  const char *what) {
   if (__builtin_add_overflow(*total, more, total))
-    return m->fail(message(kMergedPasses, place.c_str(), what));
+    return m->fail(formatted(kMergedPasses, place.c_str(), what));
   return true;
 }
 
@@ -78,7 +69,7 @@ bool merge_table(merger *m, std::vector<tally_entry> *into,
   const unsigned long long bytes =
       (unsigned long long)(a.size() + more.size()) * sizeof(tally_entry);
   if (!memory_budget_allows(bytes))
-    return m->fail(message(kMergedTablesTooLarge, place.c_str()));
+    return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
   std::vector<tally_entry> merged;
   merged.reserve(a.size() + more.size());
   size_t i = 0, j = 0;
@@ -108,8 +99,8 @@ bool keep_range(merger *m, const run_tallies &t, long line) {
   if (ranges.size() == ranges.capacity() &&
       !memory_budget_allows((unsigned long long)(ranges.capacity() * 2 + 16) *
                             sizeof(tree_range)))
-    return m->fail(message(kRecordsTooMany,
-                           (m->inputs.back() + ":" + std::to_string(line)).c_str()));
+    return m->fail(formatted(kRecordsTooMany,
+                             (m->inputs.back() + ":" + std::to_string(line)).c_str()));
   ranges.push_back(
       {t.first_tree, t.nodes, line, t.seed, t.trees, (int)m->inputs.size() - 1, t.kind});
   return true;
@@ -145,9 +136,9 @@ bool refuse_shared_trees(merger *m) {
       if (later_place == place_of(*m, earlier) &&
           m->inputs[(size_t)later.input] != kStandardInput)
         return m->fail(
-            message(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
-      return m->fail(message(kSharedTrees, later_place.c_str(),
-                             place_of(*m, earlier).c_str(), kind, nodes, later.seed));
+            formatted(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
+      return m->fail(formatted(kSharedTrees, later_place.c_str(),
+                               place_of(*m, earlier).c_str(), kind, nodes, later.seed));
     }
     if (b.end() > a.end()) reach = i;
   }
@@ -165,7 +156,7 @@ void find_one_run(merger *m) {
     out.seed = m->first_record_seed;
     out.first_tree = m->first_record_first_tree;
     if (out.records != 1)
-      out.not_one_run = message(kRecordsOfNoTrees, (long long)out.records);
+      out.not_one_run = formatted(kRecordsOfNoTrees, (long long)out.records);
     return;
   }
   out.seed = ranges[0].seed;
@@ -173,19 +164,20 @@ void find_one_run(merger *m) {
   for (size_t i = 1; i < ranges.size(); i++) {
     const tree_range &before = ranges[i - 1], &range = ranges[i];
     if (range.seed != before.seed) {
-      out.not_one_run = message(kOtherSeed, place_of(*m, range).c_str(), range.seed,
-                                place_of(*m, before).c_str(), before.seed);
+      out.not_one_run = formatted(kOtherSeed, place_of(*m, range).c_str(), range.seed,
+                                  place_of(*m, before).c_str(), before.seed);
       return;
     }
     if (range.first != before.end()) {
       out.not_one_run =
-          message(kTreesMissing, (unsigned long long)before.end(),
-                  (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
-                  place_of(*m, range).c_str());
+          formatted(kTreesMissing, (unsigned long long)before.end(),
+                    (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
+                    place_of(*m, range).c_str());
       return;
     }
   }
-  if (out.trees > INT_MAX) out.not_one_run = message(kTreesOfNoRun, (long long)out.trees);
+  if (out.trees > INT_MAX)
+    out.not_one_run = formatted(kTreesOfNoRun, (long long)out.trees);
 }
 
 bool is_uniform(tally_kind kind) {
@@ -307,7 +299,7 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
     out.nodes = t.nodes;
     out.tables = t.tables;
   } else if (t.kind != out.kind || t.nodes != out.nodes || t.tables != out.tables) {
-    return m->fail(message(
+    return m->fail(formatted(
         kMismatch, place.c_str(), describe(t.kind, t.nodes, t.tables).c_str(),
         m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
   }
@@ -339,13 +331,13 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
     switch (read_tallies(in, &t, &line, &reason)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
-        if (line == 0) return m->fail(message(kEmptyInput, name.c_str()));
+          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+        if (line == 0) return m->fail(formatted(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
-        return m->fail(message(kAt, name.c_str(), line, reason.c_str()));
+          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+        return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
         if (!add_record(m, t, place) || !keep_range(m, t, first_line)) return false;
@@ -358,7 +350,8 @@ bool read_input(merger *m, const std::string &path) {
   if (path == "-") return read_stream(m, stdin, kStandardInput);
   const std::string name = escaped_bytes(path);
   FILE *in = fopen(path.c_str(), "r");
-  if (in == nullptr) return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
+  if (in == nullptr)
+    return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
   const bool read = read_stream(m, in, name);
   fclose(in);
   return read;
