@@ -189,15 +189,15 @@ bool check_run_of_no_trees(merger *m, const run_asked &asked) {
   const merged_tallies &out = *m->out;
   const char *first = m->first_place.c_str();
   if (out.records > 1)
-    return m->fail(message(kRunOneRecord, m->second_place.c_str(), asked.trees));
+    return m->fail(formatted(kRunOneRecord, m->second_place.c_str(), asked.trees));
   if (m->first_record_trees != asked.trees)
-    return m->fail(message(kRunOtherTrees, first, m->first_record_trees, asked.trees));
+    return m->fail(formatted(kRunOtherTrees, first, m->first_record_trees, asked.trees));
   if (m->first_record_seed != asked.seed)
-    return m->fail(message(kRunOtherSeed, first, m->first_record_seed, asked.seed));
+    return m->fail(formatted(kRunOtherSeed, first, m->first_record_seed, asked.seed));
   if (m->first_record_first_tree != asked.first_tree)
-    return m->fail(message(kRunOtherFirstTree, first,
-                           (unsigned long long)m->first_record_first_tree,
-                           (unsigned long long)asked.first_tree));
+    return m->fail(formatted(kRunOtherFirstTree, first,
+                             (unsigned long long)m->first_record_first_tree,
+                             (unsigned long long)asked.first_tree));
   return true;
 }
 
@@ -226,15 +226,16 @@ bool check_morvex_parts(merger *m, const run_asked &asked) {
     const std::string place = place_of(*m, range);
     if (held < asked.trees && offset(range) != (uint32_t)i)
       return m->fail(
-          message(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
+          formatted(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
     held += range.trees;
     if (held > asked.trees)
-      return m->fail(message(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
-                             range.seed, (long long)held));
+      return m->fail(formatted(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
+                               range.seed, (long long)held));
   }
   if (held < asked.trees)
-    return m->fail(message(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
-                           asked.seed, ranges.back().seed, (long long)held, asked.trees));
+    return m->fail(formatted(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
+                             asked.seed, ranges.back().seed, (long long)held,
+                             asked.trees));
   return true;
 }
 
@@ -246,7 +247,7 @@ bool check_uniform_parts(merger *m, const run_asked &asked) {
   for (const tree_range &range : ranges)
     if (range.seed != asked.seed)
       return m->fail(
-          message(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
+          formatted(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
   const unsigned __int128 end = (unsigned __int128)asked.first_tree + asked.trees;
   unsigned __int128 next = asked.first_tree;
   for (size_t i = 0; i < ranges.size(); i++) {
@@ -254,22 +255,22 @@ bool check_uniform_parts(merger *m, const run_asked &asked) {
     const std::string place = place_of(*m, range);
     if (range.first < next || range.end() > end)
       return m->fail(
-          message(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
-                  (unsigned long long)(range.end() - 1),
-                  (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
+          formatted(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
+                    (unsigned long long)(range.end() - 1),
+                    (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
     if (range.first > next && i == 0)
-      return m->fail(message(kRunTreesMissingBefore, (unsigned long long)next,
-                             (unsigned long long)(range.first - 1), place.c_str()));
+      return m->fail(formatted(kRunTreesMissingBefore, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1), place.c_str()));
     if (range.first > next)
-      return m->fail(message(kRunTreesMissingBetween, (unsigned long long)next,
-                             (unsigned long long)(range.first - 1),
-                             place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
+      return m->fail(formatted(kRunTreesMissingBetween, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1),
+                               place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
     next = range.end();
   }
   if (next < end)
-    return m->fail(message(kRunTreesMissingAfter, (unsigned long long)next,
-                           (unsigned long long)(end - 1),
-                           place_of(*m, ranges.back()).c_str()));
+    return m->fail(formatted(kRunTreesMissingAfter, (unsigned long long)next,
+                             (unsigned long long)(end - 1),
+                             place_of(*m, ranges.back()).c_str()));
   return true;
 }
 
@@ -278,12 +279,12 @@ bool check_run_asked(merger *m, const run_asked &asked) {
   if (asked.trees <= 0) return check_run_of_no_trees(m, asked);
   if (!m->first_no_trees_place.empty())
     return m->fail(
-        message(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
+        formatted(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
   if (is_uniform(m->out->kind)) return check_uniform_parts(m, asked);
   if (asked.first_tree != 0)
-    return m->fail(message(kRunNotFromZero, m->first_place.c_str(),
-                           tally_kind_word(m->out->kind),
-                           (unsigned long long)asked.first_tree));
+    return m->fail(formatted(kRunNotFromZero, m->first_place.c_str(),
+                             tally_kind_word(m->out->kind),
+                             (unsigned long long)asked.first_tree));
   return check_morvex_parts(m, asked);
 }
 
