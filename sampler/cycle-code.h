@@ -24,6 +24,9 @@
 #ifndef LUMETRA_CYCLE_CODE_H
 #define LUMETRA_CYCLE_CODE_H
 
+#include <stdint.h>
+#include <string.h>
+
 /* What the cycle lemma finds in a word: the code's start (0..len - 1) and
  * how far its heights range, which bounds the tree's height. */
 struct code_start {
@@ -31,18 +34,86 @@ struct code_start {
   int height_span;  // the highest height minus the lowest, 0..len
 };
 
+namespace cycle_code_detail {
+
+/* The heights within a group of eight bytes b0..b7 read as bits 0..7 of
+ * its index: the lowest and the highest height after each of its bytes,
+ * and the height after the last, all from 0 before the first. */
+struct group_heights {
+  signed char lowest, highest, end;
+};
+
+struct group_table {
+  group_heights of[256];
+};
+
+constexpr group_table make_group_table() {
+  group_table t = {};
+  for (int bits = 0; bits < 256; bits++) {
+    int height = 0, lowest = 8, highest = -8;
+    for (int i = 0; i < 8; i++) {
+      height += (bits >> i & 1) ? 1 : -1;
+      lowest = height < lowest ? height : lowest;
+      highest = height > highest ? height : highest;
+    }
+    t.of[bits] = {(signed char)lowest, (signed char)highest, (signed char)height};
+  }
+  return t;
+}
+
+inline constexpr group_table kGroups = make_group_table();
+
+/* Eight bytes of 0 or 1 as the bits of one byte, the first byte lowest:
+ * the product puts byte i's bit at bit 56 + i, without carries. */
+inline unsigned group_bits(const unsigned char *bytes) {
+  uint64_t eight;
+  memcpy(&eight, bytes, sizeof eight);
+  return (unsigned)((eight * 0x0102040810204080ull) >> 56);
+}
+
+}  // namespace cycle_code_detail
+
 /* The start of the code in word[0..len-1] (1 <= len), and the span of its
- * heights.  Branch-free on the bytes: a new lowest height is rare (some
- * square root of len times), so its test is predicted. */
+ * heights.  Eight bytes a step through a table of their heights; a group
+ * that holds a new lowest height is rare (some square root of len times
+ * over a random word), so that test is predicted, and only the last such
+ * group is read byte by byte for the place. */
 inline code_start find_code_start(const unsigned char *word, int len) {
-  int height = 0, lowest = 0, highest = 0, lowest_after = 0;
-  for (int i = 0; i < len; i++) {
+  using cycle_code_detail::kGroups;
+  int height = 0, lowest = 0, highest = 0;
+  // The first group holding the lowest height, and the height before it.
+  int lowest_group = 0, height_before_group = 0;
+  int i = 0;
+  for (; i + 8 <= len; i += 8) {
+    const cycle_code_detail::group_heights g =
+        kGroups.of[cycle_code_detail::group_bits(word + i)];
+    if (height + g.lowest < lowest) {
+      lowest = height + g.lowest;
+      lowest_group = i;
+      height_before_group = height;
+    }
+    highest = height + g.highest > highest ? height + g.highest : highest;
+    height += g.end;
+  }
+  // The bytes past the last whole group, then the group's own bytes.
+  int lowest_after = 0;
+  for (; i < len; i++) {
     height += 2 * word[i] - 1;
     if (height < lowest) {
       lowest = height;
       lowest_after = i + 1;
     }
     highest = height > highest ? height : highest;
+  }
+  if (lowest_after == 0) {  // the lowest height lies in a group: the total -1 is below 0
+    height = height_before_group;
+    for (int j = lowest_group;; j++) {
+      height += 2 * word[j] - 1;
+      if (height == lowest) {
+        lowest_after = j + 1;
+        break;
+      }
+    }
   }
   return {lowest_after == len ? 0 : lowest_after, highest - lowest};
 }
