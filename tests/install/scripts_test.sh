@@ -77,9 +77,10 @@ refuses() {
   [ "$(cat "$work/err")" = "$message" ] || record_failure "$what: said '$(cat "$work/err")'"
 }
 
-# Copies of the scripts alone in a folder, with nothing beside them.
+# Copies of the scripts alone in a folder, with nothing beside them but
+# the helper they source.
 mkdir "$work/alone"
-cp "$bin/morvex-parallel" "$bin/morvex-plot" "$work/alone/"
+cp "$bin/morvex-parallel" "$bin/morvex-plot" "$bin/morvex-common.sh" "$work/alone/"
 
 if command -v parallel >/dev/null 2>&1; then
   # Two parts of 15 trees, seeds 5 and 6, merged: what the runner must print.

@@ -122,6 +122,12 @@ void default_signals() {
         open(limits.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) child_fails("run_program: cannot open the output file\n");
   }
+  if (!limits.error_file.empty()) {
+    const int err =
+        open(limits.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (err < 0) child_fails("run_program: cannot open the error file\n");
+    dup2(err, 2);
+  }
   dup2(in, 0);
   dup2(out, 1);
   if (!limits.cgroup.empty() && !join_cgroup(limits.cgroup))
