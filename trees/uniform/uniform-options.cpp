@@ -1,3 +1,5 @@
+// see uniform-options.h.  Only this file holds morvex-uniform's table of
+// letters and the range of each number it takes.
 #include "uniform-options.h"
 
 #include <limits.h>
