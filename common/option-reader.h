@@ -46,7 +46,8 @@ inline bool option_letter_in(const char *letters, char letter) {
 template <class Take>
 option_reading read_option_letters(int argc, const char *const *argv,
                                    const option_letters &letters, char *kind, Take take) {
-  if (argc < 2 || (argv[1][0] != 'b' && argv[1][0] != 'p')) return option_reading::refused;
+  if (argc < 2 || (argv[1][0] != 'b' && argv[1][0] != 'p'))
+    return option_reading::refused;
   *kind = argv[1][0];
   for (int i = 2; i < argc; i++) {
     const char *arg = argv[i];
