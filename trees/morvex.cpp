@@ -299,8 +299,8 @@ int main(int argc, char **argv) {
   switch (read_options(argc, argv, &settings)) {
     case OPTIONS_OK:
       break;
-    case OPTIONS_BAD_KIND:
-      exit_with_message(io, kUsageBadKind);
+    case OPTIONS_BAD_ARGUMENT:
+      exit_with_message(io, kUsage);
     case OPTIONS_NOT_OPTION:
       exit_with_message(io, kUsageNotOption);
   }

@@ -1,3 +1,6 @@
+// see tally-merge.h.  Only this file holds the ranges of trees the records
+// cover, sorted to find shared trees and the parts of one run, and the
+// merge of two ascending tables.
 #include "tally-merge.h"
 
 #include <errno.h>

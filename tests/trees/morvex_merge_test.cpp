@@ -116,7 +116,7 @@ TEST(MorvexTallies, Golden) {
        {"b", "-x5", "-q"},
        "",
        "",
-       morvex_text::kUsageBadKind,
+       morvex_text::kUsage,
        1},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
