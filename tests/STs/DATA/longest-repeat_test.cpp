@@ -43,6 +43,26 @@ std::string brute_force_repeat(const std::string &text) {
   return "";
 }
 
+// The fingerprint search on a fixed number of threads, as a search_fn.
+template <unsigned kThreads>
+int with_threads(const unsigned char *text, size_t n, size_t *start, size_t *length) {
+  return find_longest_repeat_threads(text, n, kThreads, start, length);
+}
+
+// Every way the module can search: both suffix-array widths and the
+// fingerprint search on one, two, three and seven threads.
+const struct {
+  const char *name;
+  search_fn search;
+} kSearches[] = {
+    {"suffix array", find_longest_repeat},
+    {"wide suffix array", find_longest_repeat_wide},
+    {"1 thread", with_threads<1>},
+    {"2 threads", with_threads<2>},
+    {"3 threads", with_threads<3>},
+    {"7 threads", with_threads<7>},
+};
+
 struct fixed_case {
   const char *what;
   std::string text;
@@ -75,11 +95,11 @@ const fixed_case kCases[] = {
     {"a repeat at the very end of the text", "xyzabqab", "ab"},
 };
 
-TEST(LongestRepeat, FixedCasesBothWidths) {
+TEST(LongestRepeat, FixedCasesEverySearch) {
   for (const fixed_case &c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(repeat_of(find_longest_repeat, c.text), c.repeat);
-    EXPECT_EQ(repeat_of(find_longest_repeat_wide, c.text), c.repeat);
+    for (const auto &s : kSearches)
+      EXPECT_EQ(repeat_of(s.search, c.text), c.repeat) << s.name;
     EXPECT_EQ(brute_force_repeat(c.text), c.repeat);
   }
 }
@@ -137,14 +157,19 @@ TEST(LongestRepeat, AgreesWithBruteForceOnSmallTexts) {
     for (int round = 0; round < 1500; round++) {
       const std::string text = random_text(alphabet, random15() % 41);
       const std::string expected = brute_force_repeat(text);
-      const std::string got = repeat_of(find_longest_repeat, text);
-      const std::string wide = repeat_of(find_longest_repeat_wide, text);
-      if (got != expected || wide != expected) {
-        ADD_FAILURE() << "text " << testing::PrintToString(text) << " expected "
-                      << testing::PrintToString(expected) << " got "
-                      << testing::PrintToString(got) << " wide "
-                      << testing::PrintToString(wide);
-        return;
+      for (const auto &s : kSearches) {
+        // Each threaded search starts its team of threads: these take every
+        // third text, which still puts thousands through them.
+        if (s.search != find_longest_repeat && s.search != find_longest_repeat_wide &&
+            round % 3 != 0)
+          continue;
+        const std::string got = repeat_of(s.search, text);
+        if (got != expected) {
+          ADD_FAILURE() << s.name << ": text " << testing::PrintToString(text)
+                        << " expected " << testing::PrintToString(expected) << " got "
+                        << testing::PrintToString(got);
+          return;
+        }
       }
       checked++;
     }
@@ -177,8 +202,8 @@ TEST(LongestRepeat, AgreesWithBruteForceOnStructuredTexts) {
   for (const std::string &text : texts) {
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string expected = brute_force_repeat(text);
-    EXPECT_EQ(repeat_of(find_longest_repeat, text), expected);
-    EXPECT_EQ(repeat_of(find_longest_repeat_wide, text), expected);
+    for (const auto &s : kSearches)
+      EXPECT_EQ(repeat_of(s.search, text), expected) << s.name;
   }
 }
 
