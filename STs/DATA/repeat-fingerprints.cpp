@@ -651,17 +651,25 @@ class candidate_source {
  public:
   explicit candidate_source(const search_context &cx) : cx_(cx) {}
 
-  // False when memory runs out.
-  bool candidates(size_t L, std::vector<interval> *parts) {
+  // The candidates when the last hot map gives few enough: true, or false
+  // with *parts empty when only a pass over the whole text can tell.
+  bool cheap_candidates(size_t L, std::vector<interval> *parts) const {
     parts->clear();
-    // The filter's slots are kept as 32-bit indices.
+    if (!have_ || L < map_.shortest()) return false;
+    candidates_from(map_, cx_.n, L, parts);
+    if (count(*parts) <= std::max<size_t>(cx_.n / 16, kChunk)) return true;
+    parts->clear();
+    return false;
+  }
+
+  // The candidates from a new filter, or every position for the lengths it
+  // cannot take (under 16 bytes; more multiples than 32-bit slots index).
+  // False when memory runs out.
+  bool filtered_candidates(size_t L, std::vector<interval> *parts) {
+    parts->clear();
     if (L < kShortestFiltered || (cx_.n - L) / (L / 4) >= UINT32_MAX / 2 - 2) {
       parts->push_back({0, cx_.n - L + 1});
       return true;
-    }
-    if (have_ && L >= map_.shortest()) {
-      candidates_from(map_, cx_.n, L, parts);
-      if (count(*parts) <= std::max<size_t>(cx_.n / 16, kChunk)) return true;
     }
     if (!filter_multiples(cx_, L, &map_)) return false;
     have_ = true;
@@ -681,11 +689,39 @@ class candidate_source {
   bool have_ = false;
 };
 
-// One step: false when memory runs out.
+// A sample of the window starts, about kSampled of them in chunks spread
+// over the text (bit-reversed order), sorted.
+const size_t kSampled = (size_t)1 << 20;
+
+std::vector<interval> sampled_starts(size_t n, size_t L) {
+  const size_t starts = n - L + 1;
+  std::vector<interval> parts;
+  chunk_queue spread(starts);
+  size_t taken = 0, b, e;
+  while (taken < kSampled && spread.take(&b, &e)) {
+    parts.push_back({b, e});
+    taken += e - b;
+  }
+  std::sort(parts.begin(), parts.end(),
+            [](const interval &x, const interval &y) { return x.begin < y.begin; });
+  return parts;
+}
+
+// One step: false when memory runs out.  A step that asks only whether a
+// pair exists, and would have to pass over the whole text, first tries a
+// sample of the windows: repetitive texts answer yes there, and a yes needs
+// no more.
 bool step(const search_context &cx, candidate_source *source, size_t L, step_mode mode,
           step_result *result) {
   std::vector<interval> parts;
-  if (!source->candidates(L, &parts)) return false;
+  if (!source->cheap_candidates(L, &parts)) {
+    if (mode == FIRST_PAIR && cx.n - L + 1 > kSampled) {
+      if (!exact_step(cx, L, candidate_list(sampled_starts(cx.n, L)), mode, result))
+        return false;
+      if (result->found) return true;
+    }
+    if (!source->filtered_candidates(L, &parts)) return false;
+  }
   return exact_step(cx, L, candidate_list(std::move(parts)), mode, result);
 }
 
