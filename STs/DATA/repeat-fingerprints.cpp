@@ -29,8 +29,11 @@
  * threads meet.  Cost per step: about 2n rolled fingerprints and n look-ups
  * in a table of 4n/s entries, plus 4 entries' worth of work per candidate;
  * the steps number about twice the logarithm of the answer.  Memory: at
- * most 5n bytes in phase 1 (the table and one index per multiple), at most
- * 6n (or 64 MiB for small texts) in phase 2, beyond the caller's text. */
+ * most 5.25n bytes beyond the caller's text in phase 1 (the table 4n, one
+ * index per multiple n, the previous hot map n/4), at most 7.25n in phase 2
+ * (the candidates' intervals and offsets 3n, the hot map, and the exact
+ * table 4n, 1 MiB at least); the text and these stay within 9 bytes a byte
+ * of text. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -474,6 +477,12 @@ void candidates_from(const hot_map &map, size_t n, size_t L, std::vector<interva
   const size_t s = map.s, reach = L - map.w, last = n - L;
   const size_t multiples = map.hot.size();
   out->clear();
+  // One interval at most per run, reserved at once: grown by doubling the
+  // vector could pass the memory the search allows itself.
+  size_t runs = 0;
+  for (size_t k = 0; k < multiples; k++)
+    runs += map.hot[k] && (k == 0 || !map.hot[k - 1]);
+  out->reserve(runs);
   for (size_t a = 0; a < multiples;) {
     if (!map.hot[a]) {
       a++;
@@ -504,6 +513,7 @@ enum step_mode { FIRST_PAIR, SMALLEST_WINDOW };
 class candidate_list {
  public:
   explicit candidate_list(std::vector<interval> parts) : parts_(std::move(parts)) {
+    offsets_.reserve(parts_.size());
     size_t total = 0;
     for (const interval &p : parts_) {
       offsets_.push_back(total);
@@ -744,11 +754,11 @@ int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned
   }
   if (n >= kPositionMask) return LONGEST_REPEAT_BAD_ARGUMENT;
   if (threads == 0) threads = 1;
-  const size_t small = (size_t)64 << 20;
+  const size_t small = (size_t)1 << 20;
   text_prefixes prefixes;
   thread_team team(threads);
   if (!prefixes.build(text, n, team)) return LONGEST_REPEAT_NO_MEMORY;
-  const search_context cx{text, n, &team, std::max(n / 8 * 48, small), &prefixes};
+  const search_context cx{text, n, &team, std::max(n / 8 * 32, small), &prefixes};
 
   candidate_source source(cx);
   // A repeat of length lo exists (0 trivially), none of length hi.
