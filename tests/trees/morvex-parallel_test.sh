@@ -237,10 +237,10 @@ exec "$morvex" "\$@"
 EOS
 chmod +x "$work/lacking-morvex"
 MORVEX=$work/lacking-morvex expect_refusal "a part with no tallies" \
-  "part 1 of 3 (-r2 -s22) ended with status 0 but without the tallies of its 2 trees" \
+  "morvex-merge: part 1 of 3 (-r2 -s22): empty" \
   -p 3 -j 3 -- p -N10 -r6 -s21
 MORVEX=$work/lacking-morvex expect_refusal "a part with fewer trees" \
-  "part 1 of 3 (-r2 -s32) ended with status 0 but without the tallies of its 2 trees" \
+  "morvex-merge: part 2 of 3 (-r2 -s33):1: the parts of seeds 31 to 33 hold 5 of the run's 6 trees" \
   -p 3 -j 3 -- p -N10 -r6 -s31 -T
 
 # A part that ends well with its record cut short after the lines the
