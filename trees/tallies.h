@@ -100,6 +100,19 @@ struct tree_bounds {
 };
 tree_bounds bounds_of_trees(uint64_t nodes);
 
+// The IPLs that binary trees of `nodes` nodes and height `height` (from
+// bounds_of_trees' least height to `nodes`) can have: the least is a path
+// of `height` nodes with the others as shallow as they go, the greatest
+// fills the levels from the deepest up, each level the most the ones below
+// leave room for.  Both rise with the height; the least is convex in it
+// and the greatest concave, so R trees whose heights add up to H have
+// IPLs that add up to at least (and at most) what R heights as even as H
+// allows have.  Cost: O(log^2 nodes).
+struct ipl_bounds {
+  unsigned __int128 least, most;
+};
+ipl_bounds ipl_bounds_of_height(uint64_t nodes, uint64_t height);
+
 // `bytes` as a message may quote them, every byte printable ASCII: the
 // control bytes and those from 0x7f up as "\x" and two lower-case hex
 // digits (ESC as \x1b), the backslash doubled, every other byte as itself.
@@ -113,10 +126,13 @@ enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
  * saying so (tallies-texts.h), any input it quotes escaped, and *line
  * (input and output: lines read so far) at the offending line.  What no
  * run writes: a field out of its range; sums outside what R trees of N
- * nodes can have (tree_bounds); square sums outside the interval that R
+ * nodes can have (tree_bounds), or an IPL sum that no R trees of that
+ * height sum have (ipl_bounds_of_height); square sums outside the interval that R
  * values of that sum in that range can have, or of the other parity than
  * the sum (a value and its square are both odd or both even); table
- * values outside tree_bounds, counts that do not add up to R, rows whose
+ * values outside tree_bounds, tables that pair a height with an IPL no tree
+ * of it has (the heights and the IPLs, both ascending, taken tree by tree:
+ * when any pairing fits, that one does), counts that do not add up to R, rows whose
  * values, weighted, do not add up to the sums and the square sums.  A
  * table the memory at hand cannot hold is refused the same way. */
 tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why);

@@ -88,6 +88,60 @@ std::string text_of(const run_tallies &t) {
   return out.text();
 }
 
+// The least and greatest IPL of each height, against every shape of the
+// levels: a tree of height h has n_d >= 1 nodes at each depth d < h, at
+// most 2 n_(d-1), and every such sequence is a tree's; its IPL is the sum
+// of d n_d.  Both bounds rise with the height, the least convexly, the
+// greatest concavely, which the check of the sums relies on.
+void every_level_shape(int64_t nodes_left, int64_t above, int depth, int64_t ipl,
+                       std::vector<std::pair<int64_t, int64_t>> *by_height) {
+  if (nodes_left == 0) {
+    auto &b = (*by_height)[(size_t)depth];
+    b.first = std::min(b.first, ipl);
+    b.second = std::max(b.second, ipl);
+    return;
+  }
+  for (int64_t here = 1; here <= std::min(2 * above, nodes_left); here++)
+    every_level_shape(nodes_left - here, here, depth + 1, ipl + depth * here, by_height);
+}
+
+TEST(TreeBounds, TheIplsOfEachHeightAgainstEveryShapeOfTheLevels) {
+  for (int64_t n = 1; n <= 30; n++) {
+    std::vector<std::pair<int64_t, int64_t>> by_height((size_t)n + 1,
+                                                       {INT64_MAX, INT64_MIN});
+    every_level_shape(n - 1, 1, 1, 0, &by_height);
+    const tree_bounds all = bounds_of_trees((uint64_t)n);
+    for (int64_t h = (int64_t)all.least_height; h <= n; h++) {
+      SCOPED_TRACE("N = " + std::to_string(n) + ", height " + std::to_string(h));
+      const ipl_bounds got = ipl_bounds_of_height((uint64_t)n, (uint64_t)h);
+      EXPECT_EQ((int64_t)got.least, by_height[(size_t)h].first);
+      EXPECT_EQ((int64_t)got.most, by_height[(size_t)h].second);
+    }
+  }
+  for (uint64_t n : {uint64_t{1}, uint64_t{2}, uint64_t{100}, uint64_t{1023},
+                     uint64_t{1024}, uint64_t{5000}}) {
+    const tree_bounds all = bounds_of_trees(n);
+    const auto at = [&](uint64_t h) { return ipl_bounds_of_height(n, h); };
+    EXPECT_EQ(at((uint64_t)all.least_height).least, all.least_ipl);
+    EXPECT_EQ(at(n).most, all.most_ipl);
+    EXPECT_EQ(at(n).least, all.most_ipl);
+    for (uint64_t h = (uint64_t)all.least_height + 1; h < n; h++) {
+      SCOPED_TRACE("N = " + std::to_string(n) + ", height " + std::to_string(h));
+      ASSERT_LE(at(h - 1).least, at(h).least);
+      ASSERT_LE(at(h - 1).most, at(h).most);
+      ASSERT_GE(at(h - 1).least + at(h + 1).least, 2 * at(h).least);
+      ASSERT_LE(at(h - 1).most + at(h + 1).most, 2 * at(h).most);
+    }
+  }
+  // The largest N: the complete tree's IPL, the path's, and next to it the
+  // path with its deepest node moved beside its parent: N(N - 1)/2 - 1.
+  const uint64_t n48 = kTallyMostUniformNodes;
+  const tree_bounds all = bounds_of_trees(n48);
+  EXPECT_EQ(ipl_bounds_of_height(n48, 49).least, all.least_ipl);
+  EXPECT_EQ(ipl_bounds_of_height(n48, n48).most, all.most_ipl);
+  EXPECT_EQ(ipl_bounds_of_height(n48, n48 - 1).most, all.most_ipl - 1);
+}
+
 // Every field as it was written, the square sums of 128 bits among them.
 TEST(Tallies, TheWritersRecordsReadBack) {
   run_tallies one_uniform;
@@ -107,11 +161,11 @@ TEST(Tallies, TheWritersRecordsReadBack) {
   tables.seed = -1;
   tables.height_sum = 12;
   tables.height_square_sum = 50;
-  tables.ipl_sum = 21;
-  tables.ipl_square_sum = 149;
+  tables.ipl_sum = 23;
+  tables.ipl_square_sum = 185;
   tables.tables = true;
   tables.heights = {{3, 1}, {4, 1}, {5, 1}};
-  tables.ipls = {{6, 1}, {7, 1}, {8, 1}};
+  tables.ipls = {{6, 1}, {7, 1}, {10, 1}};
   for (const run_tallies &t : {one_uniform, tables}) {
     std::string text = text_of(t);
     FILE *in = fmemopen(&text[0], text.size(), "r");
