@@ -165,6 +165,8 @@ struct line_reader {
   FILE *in;
   long *number;
   std::string *why;
+  tally_memory *memory;                // null: memory_budget_allows
+  unsigned long long tables_held = 0;  // bytes of the record's tables read before
   char text[64];
 };
 
@@ -354,10 +356,18 @@ bool square_sum_is_possible(line_reader *r, const run_shape &run, const char *wh
   return true;
 }
 
+// A table grows by doubling, to at least 16 entries; while it moves, the
+// old block and the new one are both held.
 bool push_entry(line_reader *r, std::vector<tally_entry> *table, tally_entry e) {
-  if (table->size() == table->capacity() &&
-      !memory_budget_allows((unsigned long long)(table->capacity() * 2 + 16) * sizeof e))
-    return fail_with(r, kTableTooLarge);
+  if (table->size() == table->capacity()) {
+    const unsigned long long old_bytes = table->capacity() * sizeof e;
+    const unsigned long long new_bytes = (table->capacity() * 2 + 16) * sizeof e;
+    const bool fits = r->memory == nullptr
+                          ? memory_budget_allows(new_bytes)
+                          : r->memory->allows(r->tables_held + old_bytes + new_bytes);
+    if (!fits) return fail_with(r, kTableTooLarge);
+    table->reserve(table->capacity() * 2 + 16);
+  }
   table->push_back(e);
   return true;
 }
@@ -540,6 +550,7 @@ bool read_tables(line_reader *r, const tree_bounds &b, run_tallies *t) {
                    &t->height_square_sum))
     return false;
   start_row(&walk);
+  r->tables_held = t->heights.capacity() * sizeof(tally_entry);
   if (!read_table(r, "end", b.least_ipl, b.most_ipl, "IPL", &t->ipls, &ipls, &walk) ||
       !check_table(r, "IPL", ipls, t->trees, t->ipl_sum, known, &t->ipl_square_sum))
     return false;
@@ -566,9 +577,20 @@ bool read_record(line_reader *r, int version, run_tallies *t) {
 
 }  // namespace
 
-tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why) {
+bool tally_memory::allows(unsigned long long bytes) {
+  if (!known_) {
+    at_hand_ = memory_at_hand_under("");
+    known_ = true;
+  }
+  if (at_hand_ == ULLONG_MAX) return true;
+  const unsigned long long need = bytes > ULLONG_MAX - held ? ULLONG_MAX : held + bytes;
+  return memory_budget_with_slack(need) <= at_hand_;
+}
+
+tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why,
+                               tally_memory *memory) {
   *t = run_tallies{};
-  line_reader r{in, line, why, {}};
+  line_reader r{in, line, why, memory, 0, {}};
   const got g = next_line(&r);
   if (g == got::end_of_input) return TALLY_NO_MORE;
   if (g == got::bad) return TALLY_BAD;

@@ -118,6 +118,21 @@ ipl_bounds ipl_bounds_of_height(uint64_t nodes, uint64_t height);
 // digits (ESC as \x1b), the backslash doubled, every other byte as itself.
 std::string escaped_bytes(const std::string &bytes);
 
+/* The memory at hand for a reader of many records, read once (the first
+ * time it is asked), since every question to memory-budget.h reads /proc
+ * and the control group's files afresh.  Each later question weighs the
+ * block asked for beside what the caller holds now, `held` (bytes, which
+ * the caller keeps up to date), against that first reading, with the
+ * slack of memory_budget_with_slack. */
+struct tally_memory {
+  unsigned long long held = 0;
+  bool allows(unsigned long long bytes);  // true when bytes beyond `held` fit
+
+ private:
+  bool known_ = false;
+  unsigned long long at_hand_ = 0;
+};
+
 enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
 
 /* Reads the next record from `in` into *t (output).  TALLY_NO_MORE at the
@@ -134,7 +149,10 @@ enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
  * of it has (the heights and the IPLs, both ascending, taken tree by tree:
  * when any pairing fits, that one does), counts that do not add up to R, rows whose
  * values, weighted, do not add up to the sums and the square sums.  A
- * table the memory at hand cannot hold is refused the same way. */
-tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why);
+ * table the memory at hand cannot hold is refused the same way: weighed by
+ * *memory (input and output; its `held` beside the record's tables) when
+ * it is not null, else by memory_budget_allows at each growth. */
+tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why,
+                               tally_memory *memory = nullptr);
 
 #endif

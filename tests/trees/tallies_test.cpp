@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,54 @@ std::string temporary_file(const std::string &name, const std::string &text) {
  * up; a version 1 record's from its tables, and none without them, unless
  * it holds no trees.  Two trees of five keys of heights 3 and 4 and IPLs 6
  * and 7 in each record, of seeds 1 to 3. */
+// Many one-tree records, their values scattered over a wide range with
+// some repeated: the merged tables are the counts a map adds up, ascending.
+TEST(TallyMerge, TheTablesOfManyRecords) {
+  const uint64_t nodes = 1 << 20;
+  std::map<int64_t, int64_t> heights, ipls;
+  std::string records;
+  for (int i = 0; i < 3000; i++) {
+    const uint64_t height = 21 + (uint64_t)(i % 7) * 1000;
+    const ipl_bounds b = ipl_bounds_of_height(nodes, height);
+    const int64_t ipl =
+        (int64_t)(b.least +
+                  (unsigned __int128)((uint64_t)i * 7919 % 500) % (b.most - b.least + 1));
+    heights[(int64_t)height]++;
+    ipls[ipl]++;
+    const unsigned __int128 h = height, v = (unsigned __int128)ipl;
+    run_tallies t;
+    t.kind = tally_kind::uniform_b;
+    t.nodes = nodes;
+    t.trees = 1;
+    t.seed = i;
+    t.height_sum = (int64_t)height;
+    t.ipl_sum = ipl;
+    t.height_square_sum = h * h;
+    t.ipl_square_sum = v * v;
+    t.tables = true;
+    t.heights = {{(int64_t)height, 1}};
+    t.ipls = {{ipl, 1}};
+    records += text_of(t);
+  }
+  const std::string path = temporary_file("many", records);
+  merged_tallies m;
+  std::string why;
+  ASSERT_TRUE(merge_tally_inputs({path}, &m, &why)) << why;
+  remove(path.c_str());
+  const auto rows_of = [](const std::map<int64_t, int64_t> &counts) {
+    std::vector<std::pair<int64_t, int64_t>> rows(counts.begin(), counts.end());
+    return rows;
+  };
+  const auto rows_got = [](const std::vector<tally_entry> &table) {
+    std::vector<std::pair<int64_t, int64_t>> rows;
+    for (const tally_entry &e : table) rows.emplace_back(e.value, e.count);
+    return rows;
+  };
+  EXPECT_EQ(rows_got(m.heights), rows_of(heights));
+  EXPECT_EQ(rows_got(m.ipls), rows_of(ipls));
+  EXPECT_EQ(m.trees, 3000);
+}
+
 TEST(TallyMerge, TheSquareSumsOfRecordsOfBothVersions) {
   const auto version_2 = [](int seed, bool tables) {
     return "morvex-tallies 2\nkind p\nnodes 5\ntrees 2\nseed " + std::to_string(seed) +
