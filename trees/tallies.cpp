@@ -17,10 +17,6 @@
 
 using namespace tallies_text;
 
-const char kTallyHeightsLine[] = "heights\n";
-const char kTallyIplsLine[] = "ipls\n";
-const char kTallyEndLine[] = "end\n";
-
 namespace {
 
 using u128 = unsigned __int128;
@@ -39,7 +35,9 @@ const char *tally_kind_word(tally_kind kind) {
   return kKindWords[(int)kind];
 }
 
-void write_tally_head(FILE *out, const run_tallies &t) {
+namespace {
+
+void write_head(FILE *out, const run_tallies &t) {
   fprintf(out,
           "morvex-tallies %d\nkind %s\nnodes %llu\ntrees %d\nseed %d\nfirst-tree %llu\n",
           kVersion, tally_kind_word(t.kind), (unsigned long long)t.nodes, t.trees, t.seed,
@@ -50,8 +48,35 @@ void write_tally_head(FILE *out, const run_tallies &t) {
           u128_decimal(t.ipl_square_sum).c_str());
 }
 
-void write_tally_row(FILE *out, int64_t value, int64_t count) {
-  fprintf(out, "%lld %lld\n", (long long)value, (long long)count);
+void write_rows(FILE *out, const char *heading, const tally_rows &rows) {
+  fputs(heading, out);
+  tally_entry e;
+  while (rows(&e)) fprintf(out, "%lld %lld\n", (long long)e.value, (long long)e.count);
+}
+
+}  // namespace
+
+tally_rows tally_rows_of(const std::vector<tally_entry> &table) {
+  size_t next = 0;
+  return [&table, next](tally_entry *row) mutable {
+    if (next == table.size()) return false;
+    *row = table[next++];
+    return true;
+  };
+}
+
+void write_tallies(FILE *out, const run_tallies &t, const tally_rows &heights,
+                   const tally_rows &ipls) {
+  write_head(out, t);
+  if (t.tables) {
+    write_rows(out, "heights\n", heights);
+    write_rows(out, "ipls\n", ipls);
+  }
+  fputs("end\n", out);
+}
+
+void write_tallies(FILE *out, const run_tallies &t) {
+  write_tallies(out, t, tally_rows_of(t.heights), tally_rows_of(t.ipls));
 }
 
 tree_bounds bounds_of_trees(uint64_t nodes) {

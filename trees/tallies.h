@@ -44,6 +44,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,20 @@ struct run_tallies {
 
 // ---- The writer ----
 
-// A record on `out`: the lines up to ipl-square-sum from `t` (its tables
-// are not read), then, when the run counted them, kTallyHeightsLine, the
-// heights' rows (write_tally_row), kTallyIplsLine, the IPLs' rows; then
-// kTallyEndLine.  Rows go out as they are counted, never gathered first.
-void write_tally_head(FILE *out, const run_tallies &t);
-void write_tally_row(FILE *out, int64_t value, int64_t count);
-extern const char kTallyHeightsLine[];  // "heights\n"
-extern const char kTallyIplsLine[];     // "ipls\n"
-extern const char kTallyEndLine[];      // "end\n"
+// The rows of a table in ascending order of value, one a call: each call
+// fills *row (output) and returns true, or returns false after the last.
+using tally_rows = std::function<bool(tally_entry *row)>;
+
+// A record on `out`: the lines up to ipl-square-sum from `t`, then, when
+// t.tables, "heights", the rows `heights` gives, "ipls", the rows `ipls`
+// gives; then "end".  The rows go out as they come, never gathered first,
+// so a run writes them from its own counts.
+void write_tallies(FILE *out, const run_tallies &t, const tally_rows &heights,
+                   const tally_rows &ipls);
+// The same with the rows of t.heights and t.ipls.
+void write_tallies(FILE *out, const run_tallies &t);
+// The rows of `table`, which must outlive them.
+tally_rows tally_rows_of(const std::vector<tally_entry> &table);
 
 // ---- The reader ----
 

@@ -78,14 +78,7 @@ TEST(TreeBounds, LevelsOfTheCompleteTreeForAnyN) {
 
 std::string text_of(const run_tallies &t) {
   memory_stream out;
-  write_tally_head(out.file(), t);
-  if (t.tables) {
-    fputs(kTallyHeightsLine, out.file());
-    for (const tally_entry &e : t.heights) write_tally_row(out.file(), e.value, e.count);
-    fputs(kTallyIplsLine, out.file());
-    for (const tally_entry &e : t.ipls) write_tally_row(out.file(), e.value, e.count);
-  }
-  fputs(kTallyEndLine, out.file());
+  write_tallies(out.file(), t);
   return out.text();
 }
 
