@@ -60,14 +60,8 @@ void write_merged_tallies(const text_stream &err, const merged_tallies &m) {
   head.squares = true;
   head.height_square_sum = m.height_square_sum;
   head.ipl_square_sum = m.ipl_square_sum;
-  write_tally_head(stdout, head);
-  if (m.tables) {
-    fputs(kTallyHeightsLine, stdout);
-    for (const tally_entry &e : m.heights) write_tally_row(stdout, e.value, e.count);
-    fputs(kTallyIplsLine, stdout);
-    for (const tally_entry &e : m.ipls) write_tally_row(stdout, e.value, e.count);
-  }
-  fputs(kTallyEndLine, stdout);
+  head.tables = m.tables;
+  write_tallies(stdout, head, tally_rows_of(m.heights), tally_rows_of(m.ipls));
 }
 
 void print_merged(const text_stream &out, const merged_tallies &m) {

@@ -52,6 +52,13 @@ inline constexpr char kSquareSumRange[] =
 inline constexpr char kSquareSumParity[] =
     "the %s square sum of %s of %s with the sum %s is even when the sum is, odd when it "
     "is odd, not %s";
+// The trees, the nodes, the height sum, then the least and the greatest
+// IPL sum and the IPL sum read.
+inline constexpr char kIplSumOfHeights[] =
+    "the IPL sum of %s of %s with the height sum %s is from %s to %s, not %s";
+// The height and the IPL a table row pairs.
+inline constexpr char kNoTreeOfBoth[] =
+    "the tables pair the height %s with the IPL %s: no tree of these nodes has both";
 inline constexpr char kSumsOfNoTrees[] = "non-zero sums in a record of no trees";
 // "height" or "IPL", the value.
 inline constexpr char kNoSuchValue[] = "no tree of these nodes has the %s %s";

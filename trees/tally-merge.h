@@ -13,9 +13,12 @@
  * parts of one run, and of which, is found as well: of one seed, with no
  * trees missing between them.
  *
- * Cost: linear in the input, and n log n in its n records for the check of
- * shared trees.  Memory: the merged tables, 16 bytes an entry, and 40 bytes
- * a record of trees, each weighed against the memory at hand.  Prints
+ * Cost: O(n log n) for n records and table rows read: the records' rows
+ * are gathered and folded into the merged tables whenever they are as many
+ * as the tables hold, and the check of shared trees sorts the records.
+ * Memory: the merged tables, 16 bytes an entry, up to twice that while rows
+ * wait to be folded in, and 40 bytes a record of trees, weighed against the
+ * memory at hand as read once at the start (tally_memory).  Prints
  * nothing. */
 #ifndef MORVEX_TALLY_MERGE_H
 #define MORVEX_TALLY_MERGE_H

@@ -727,8 +727,55 @@ TEST(MorvexMerge, ImpossibleRecords) {
        "",
        refused_at(12, formatted(kNoSuchValue, "IPL", "5")),
        1},
+      // Heights and IPLs each within the bounds of N nodes, but not together.
+      {"a tree of 3 nodes, height 2 and IPL 3: the complete tree's is 2",
+       {},
+       sums_record(1, "3", "2", "3"),
+       "",
+       refused_at(7,
+                  formatted(kIplSumOfHeights, "1 tree", "3 nodes", "2", "2", "2", "3")),
+       1},
+      {"two paths of 4 nodes with an IPL sum of 8: each has 6",
+       {},
+       sums_record(2, "4", "8", "8"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "2 trees", "4 nodes", "8", "12", "12", "8")),
+       1},
+      {"three trees of 5 nodes, heights adding up to 12, IPLs to 20",
+       {},
+       sums_record(3, "5", "12", "20"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "3 trees", "5 nodes", "12", "21", "27", "20")),
+       1},
+      {"heights 3 and 5 with IPLs 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record("kind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 0\nheight-sum 8\nipl-sum 17\n"
+              "height-square-sum 34\nipl-square-sum 149\nheights\n3 1\n5 1\nipls\n7 1\n"
+              "10 1\n"),
+       "",
+       refused_at(15, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
+      {"heights 3, 3 and 5 with IPLs 6, 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record(
+           "kind p\nnodes 5\ntrees 3\nseed 1\nfirst-tree 0\nheight-sum 11\nipl-sum 23\n"
+           "height-square-sum 43\nipl-square-sum 185\nheights\n3 2\n5 1\nipls\n6 1\n"
+           "7 1\n10 1\n"),
+       "",
+       refused_at(16, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
   };
   for (const golden_case &c : cases) expect_golden(kMerge, c);
+  // Tables that pair every height with an IPL it allows, paired in order.
+  const std::string paired = record(
+      "kind p\nnodes 5\ntrees 4\nseed 1\nfirst-tree 0\nheight-sum 16\nipl-sum 32\n"
+      "height-square-sum 66\nipl-square-sum 264\nheights\n3 1\n4 2\n5 1\nipls\n"
+      "6 1\n8 2\n10 1\nend\n");
+  const run_result r = merge(paired);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // R values from a to b with the sum S have a square sum from ceil(S^2 / R)
@@ -753,20 +800,20 @@ TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
       {"an IPL square too few", 3, 5, 9, 18, "27", "107",
        refused_at(10, formatted(kSquareSumRange, "IPL", trees3, nodes5, "18", "108",
                                 "108", "107"))},
-      {"the least square sum of heights adding up to 12", 3, 5, 12, 18, "48", "108", ""},
-      {"the greatest", 3, 5, 12, 18, "50", "108", ""},
-      {"the bound, odd where the sum is even", 3, 5, 12, 18, "51", "108",
+      {"the least square sum of heights adding up to 12", 3, 5, 12, 23, "48", "179", ""},
+      {"the greatest", 3, 5, 12, 23, "50", "179", ""},
+      {"the bound, odd where the sum is even", 3, 5, 12, 23, "51", "179",
        refused_at(9, formatted(kSquareSumParity, "height", trees3, nodes5, "12", "51"))},
-      {"an IPL square sum of the other parity", 3, 5, 12, 20, "50", "135",
-       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "20", "135"))},
-      {"below the least", 3, 5, 12, 18, "47", "108",
+      {"an IPL square sum of the other parity", 3, 5, 12, 22, "50", "163",
+       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "22", "163"))},
+      {"below the least", 3, 5, 12, 23, "47", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "47"))},
-      {"past the greatest", 3, 5, 12, 18, "52", "108",
+      {"past the greatest", 3, 5, 12, 23, "52", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "52"))},
-      {"one tree: its value squared", 1, 5, 4, 6, "16", "36", ""},
-      {"one tree, not its value squared", 1, 5, 4, 6, "15", "36",
+      {"one tree: its value squared", 1, 5, 4, 7, "16", "49", ""},
+      {"one tree, not its value squared", 1, 5, 4, 7, "15", "49",
        refused_at(9, formatted(kSquareSumRange, "height", "1 tree", nodes5, "4", "16",
                                "16", "15"))},
       {"two paths of 2^31 - 1 nodes: IPLs squared past 2^123", 2, 2147483647, 4294967294,
