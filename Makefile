@@ -3,6 +3,7 @@
 #   make test       builds and runs every test
 #   make bench      builds and runs the benchmarks (build-bench/), with the
 #                   optimisation the programs ship with
+#   make bench-build  builds the benchmarks without running them
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
@@ -16,7 +17,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench clean install test-sanitize fuzz check-format check-shell
+.PHONY: all test bench bench-build clean install test-sanitize fuzz check-format check-shell
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -25,10 +26,12 @@ all:
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON >/dev/null
-	cmake --build build-bench -j $(JOBS)
+bench: bench-build
 	cmake --build build-bench --target run_benchmarks
+
+bench-build:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALGOKIT_TESTS=OFF -DALGOKIT_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-bench -j $(JOBS)
 
 # The sanitizer build.  ASan's and LeakSanitizer's reports go to files rather
 # than standard error, so the byte-exact comparisons of the programs' messages

@@ -106,6 +106,48 @@ inline constexpr char kRecordsOfNoTrees[] =
 // The records' trees.
 inline constexpr char kTreesOfNoRun[] =
     "%lld trees: no one run holds more than 2147483647";
+// ---- The check that the records are the run asked for ----
+
+// A record's place and the run's R.
+inline constexpr char kRunRecordOfNoTrees[] =
+    "%s: a record of no trees, not a part of the run of %d trees";
+// A record's place, its seed, the run's seed.
+inline constexpr char kRunOtherSeed[] = "%s: trees of seed %d, not of the run's seed %d";
+// The first record's place, its kind's word, the run's first tree.
+inline constexpr char kRunNotFromZero[] =
+    "%s: kind %s counts its trees from 0, not from the run's first tree %llu";
+// The seed of the part, the place of the record after it in seed order.
+inline constexpr char kRunPartMissing[] = "the part of seed %d is missing before %s";
+// A record's place, the run's R, the run's seed and the record's, and the
+// trees of the parts up to the record.
+inline constexpr char kRunPartBeyond[] =
+    "%s: trees beyond the run's %d: the parts of seeds %d to %d hold %lld";
+// The last record's place, the run's seed and the last record's, the trees
+// of the parts, the run's R.
+inline constexpr char kRunPartsShort[] =
+    "%s: the parts of seeds %d to %d hold %lld of the run's %d trees: the rest are "
+    "missing";
+// A record's place, its first and last tree, the run's first and last.
+inline constexpr char kRunTreesOutside[] =
+    "%s: trees %llu to %llu, outside the run's trees %llu to %llu";
+// The first and the last tree missing, then the place of the record after
+// them, of the one before them, or of both.
+inline constexpr char kRunTreesMissingBefore[] =
+    "trees %llu to %llu of the run are missing before %s";
+inline constexpr char kRunTreesMissingAfter[] =
+    "trees %llu to %llu of the run are missing after %s";
+inline constexpr char kRunTreesMissingBetween[] =
+    "trees %llu to %llu of the run are missing between %s and %s";
+// A run of R <= 0 writes one record of R trees.  The place of the second
+// record, then the run's R.
+inline constexpr char kRunOneRecord[] =
+    "%s: a second record, where the run of %d trees writes one";
+// The record's place, its R, the run's R.
+inline constexpr char kRunOtherTrees[] = "%s: a record of %d trees, not the run's %d";
+// The record's place, its first tree, the run's.
+inline constexpr char kRunOtherFirstTree[] =
+    "%s: a record from tree %llu, not from the run's first tree %llu";
+
 // A record's place.
 inline constexpr char kRecordsTooMany[] = "%s: the records do not fit the memory at hand";
 inline constexpr char kMergedTablesTooLarge[] =

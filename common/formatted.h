@@ -1,8 +1,11 @@
-/* A program's message with its numbers filled in, as the program's own
- * printf would write it, so tests build their expected bytes from the
- * program's format instead of a second copy of the text. */
-#ifndef FORMATTED_H
-#define FORMATTED_H
+/* printf's formatting into a string: a program's message with its numbers
+ * filled in, and in the tests the bytes a program's own format gives, so
+ * that they build what they expect from the program's texts instead of a
+ * second copy of them.  The format attribute has the compiler check every
+ * call's arguments against its format.  No length limit; cost two
+ * formatting passes. */
+#ifndef TOOLKIT_FORMATTED_H
+#define TOOLKIT_FORMATTED_H
 
 #include <stdarg.h>
 #include <stdio.h>
