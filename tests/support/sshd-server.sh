@@ -3,7 +3,9 @@
 # Everything it uses is in $work/sshd: its config, its host key, the one
 # client key it takes, the client's config and known hosts; nothing of the
 # user's ~/.ssh is read or written, and only that key logs in (no password,
-# no keyboard prompt).  It is stopped by the pid it was started with.
+# no keyboard prompt).  It takes as many logins at once as GNU parallel
+# opens to a host of many cores.  It is stopped by the pid it was started
+# with.
 # shellcheck shell=sh disable=SC2154
 
 # free_port: prints a TCP port of 127.0.0.1 that no one listens on now.
@@ -51,6 +53,8 @@ PermitRootLogin prohibit-password
 UsePAM no
 StrictModes no
 AllowUsers $(id -un)
+MaxStartups 200
+MaxSessions 200
 EOF
   printf '[127.0.0.1]:%s %s\n' "$sshd_port" "$(cut -d' ' -f1,2 "$dir/host_key.pub")" >"$dir/known_hosts"
   ssh_config=$dir/ssh_config

@@ -154,9 +154,9 @@ while [ $i -lt 64 ]; do
   i=$((i + 1))
 done
 "$merge" "$work"/hand/part-* >"$work/expected" || record_failure "the parts by hand do not merge"
-sh "$work/bin/morvex-parallel" -j 64 -- p -N100 -r1000 -s1000 >"$work/split" 2>"$work/err" ||
-  record_failure "morvex-parallel -j 64: $(cat "$work/err")"
-cmp -s "$work/expected" "$work/split" || record_failure "the parts by hand and morvex-parallel -j 64 differ"
+sh "$work/bin/morvex-parallel" -p 64 -- p -N100 -r1000 -s1000 >"$work/split" 2>"$work/err" ||
+  record_failure "morvex-parallel -p 64: $(cat "$work/err")"
+cmp -s "$work/expected" "$work/split" || record_failure "the parts by hand and morvex-parallel -p 64 differ"
 
 # Each case: what it is, the fault, the seed or first tree it hits, the
 # merge's end and a text of its message ({run} for the job's folder).

@@ -28,13 +28,16 @@ trap 'stop_sshd; rm -rf "$work"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+started=$(date +%s)
 start_sshd
+echo "sshd up in $(($(date +%s) - started)) s"
 # The login of the page's own form: ssh itself, told the config file.
 login="ssh -F $ssh_config algokit-sshd"
 
 # Each case: its name, the local split's options, the run's arguments and
 # the pattern of the parts' names in the runner's lines.
 while IFS='|' read -r mode split args part; do
+  started=$(date +%s)
   # shellcheck disable=SC2086 # the words of a case
   sh "$runner" $split $args >"$work/local" 2>"$work/err" ||
     record_failure "$mode, local split: status $?: $(cat "$work/err")"
@@ -57,9 +60,10 @@ while IFS='|' read -r mode split args part; do
   grep -F " on ssh -F $ssh_config algokit-refused failed with status 255" "$work/err" |
     grep -Eq "^morvex-parallel: part [0-3] of 4 \\($part\\) on " ||
     record_failure "$what: no line of a part failing on the host in: $(cat "$work/err")"
+  echo "$mode: the local split, three runs over ssh and the refused port in $(($(date +%s) - started)) s"
 done <<'EOF'
-morvex|-j 4 --|p -N100 -r1001 -s5 -h|-r25[01] -s[5-8]
--u|-u -j 4 --|b -N100 -r1001 -s5 -h -j2|-r25[01] -s5 -o(0|251|501|751)
+morvex|-p 4 --|p -N100 -r1001 -s5 -h|-r25[01] -s[5-8]
+-u|-u -p 4 --|b -N100 -r1001 -s5 -h -j2|-r25[01] -s5 -o(0|251|501|751)
 EOF
 
 # parts_running PATTERN: how many processes have PATTERN in their command line.
@@ -81,9 +85,10 @@ await_parts() {
 # parallel's wrapper on the far side kills its job when the login goes).
 for mode in morvex -u; do
   what="$mode: Ctrl-C while the parts run on the host"
+  started=$(date +%s)
   case $mode in
-    morvex) set -- -j 2 -S "$login" -- p -N2000000 -r100000 -s424242 && pattern="-N2000000 -T -r50000 -s42424" ;;
-    -u) set -- -u -j 2 -S "$login" -- b -N2000000000 -r100000 -s424242 -j1 && pattern="-N2000000000 -T -r50000 -s424242" ;;
+    morvex) set -- -p 2 -S "$login" -- p -N2000000 -r100000 -s424242 && pattern="-N2000000 -T -r50000 -s42424" ;;
+    -u) set -- -u -p 2 -S "$login" -- b -N2000000000 -r100000 -s424242 -j1 && pattern="-N2000000000 -T -r50000 -s424242" ;;
   esac
   in_background "$work/out" "$work/err" setsid sh "$runner" "$@"
   await_parts 2 "$pattern"
@@ -99,6 +104,7 @@ for mode in morvex -u; do
   done
   no_process_left "$pattern" "$what"
   [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+  echo "$what: $(($(date +%s) - started)) s"
 done
 
 [ "$failures" = 0 ]
