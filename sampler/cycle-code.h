@@ -127,18 +127,19 @@ namespace cycle_code_detail {
  * the code's height is h (h >= -1).  Adds the span of each 1 to *spans. */
 inline void scan_back(const unsigned char *bytes, int count, int first_position,
                       int *first_at, int *height, long long *spans) {
-  int h = *height;
+  // Machine-word indices and sums: no widening between a height and its slot.
+  long h = *height;
   long long sum = *spans;
-  for (int i = count - 1; i >= 0; i--) {
-    const int position = first_position + i;
-    first_at[h + 1] = position + 1;
-    const int one = bytes[i];
+  for (long i = count - 1; i >= 0; i--) {
+    const long position = first_position + i;
+    first_at[h + 1] = (int)position + 1;
+    const long one = bytes[i];
     h += 1 - 2 * one;
     // A 1 brings the height down to h; its subtree ends where h - 1 comes
     // first, which is recorded at first_at[h].  A 0 adds nothing.
-    sum += (first_at[h] - position) & -one;
+    sum += (first_at[h] - position) * one;
   }
-  *height = h;
+  *height = (int)h;
   *spans = sum;
 }
 

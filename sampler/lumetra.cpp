@@ -59,9 +59,10 @@ void shuffle(unsigned char *word, int len, index_stream *draws) {
     const int *r = draws->index + draws->next;
     unsigned char *at = word + j;
     for (int k = 0; k < steps; k++) {
+      const int other = r[k];
       const unsigned char kept = at[k];
-      at[k] = word[r[k]];
-      word[r[k]] = kept;
+      at[k] = word[other];
+      word[other] = kept;
     }
     j += steps;
     draws->next += steps;
