@@ -3,16 +3,15 @@
  * unseeded sequence of the programs' own generator (own-random.h), so that
  * a given n draws the same exchanges as one draw at a time would.
  *
- * The generator's words obey w[i] = w[i - 31] + w[i - 3] (mod 2^32).  Put
- * into itself twice more it reads w[i] = w[i - 31] + w[i - 34] + w[i - 37]
- * + w[i - 9], whose nearest term lies 9 words back, so eight consecutive
- * words are sums of words already made and are formed together in one
- * vector: the same integers in the same order, whatever vector unit the
- * host has.  The indices of a block are then formed from its words, one or
- * two draws an index, as random_index_from forms them.
+ * The generator's words obey w[i] = w[i - 31] + w[i - 3] (mod 2^32).  A
+ * block makes all its words first, three chains at a time, and then forms
+ * its indices from them, one or two draws an index, as random_index_from
+ * forms them; the second loop has no dependence from one index to the next
+ * and is compiled into vector multiplications.  The shuffle then reads its
+ * exchange partners from a plain array, with no draw between two exchanges.
  * Limits: 1 <= range <= 2^30 (one draw an index up to 32768, two beyond).
- * Cost: about 60 KiB of state; per index one or two words at under a
- * nanosecond each, the range's multiplication and the shifts. */
+ * Cost: 37 KiB of state; per index one or two words (about half a cycle
+ * each) and about a cycle for the index. */
 #ifndef LUMETRA_INDEX_STREAM_H
 #define LUMETRA_INDEX_STREAM_H
 
@@ -22,8 +21,8 @@
 #include "own-random.h"
 
 constexpr int kIndexBlock = 3072;  // indices per refill: a multiple of 3
-constexpr int kStreamHistory =
-    kOwnRandomLag;  // words kept: the 31 the next word reaches back
+// Words kept from block to block: the 31 the next word reaches back.
+constexpr int kStreamHistory = kOwnRandomLag;
 
 struct index_stream {
   // The last kStreamHistory words of the sequence made so far, then the
@@ -38,10 +37,9 @@ struct index_stream {
 static_assert(kIndexBlock % 3 == 0, "the words are made 3 at a time");
 
 /* Starts `s` where an unseeded own_random starts, for indices in
- * 0..range - 1 (1 <= range <= 2^30).  The seeded words go where a block
- * leaves its last ones, for the first refill to move to the front.  The
- * seeded state keeps only the last 31 words; the nine before them are never
- * read, as each block makes its first nine words by the two-term rule. */
+ * 0..range - 1 (1 <= range <= 2^30).  The seeded state's last 31 words go
+ * where a block leaves its last ones, for the first refill to move to the
+ * front. */
 inline void index_stream_start(index_stream *s, unsigned range) {
   constexpr own_random_state seeded = own_random_seeded(1);
   static_assert(kStreamHistory >= kOwnRandomLag, "the history holds the seeded words");

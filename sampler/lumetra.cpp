@@ -11,7 +11,8 @@
  * characters (n <= 16383), two beyond, where one more shuffle before the
  * first trial adds the draws of one trial; the draws come a block at a time
  * (index-stream.h), and the two readings are branch-free passes.  Memory is
- * the word plus a table as long as the tallest tree drawn, each weighed
+ * the word plus a table of one int for each height a word reaches, plus two
+ * (no more than the tallest tree drawn is tall, plus two), each weighed
  * against the memory at hand before it is taken. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,7 @@ namespace {
 const int kTrials = 1000;
 const long long kMaxNodes = 135818791;
 
-// The table of code_ipl: one int per height of the tallest tree so far
+// The table of code_ipl: one int for each height the words so far reached,
 // plus two, grown on demand and kept from tree to tree.
 int *first_at;
 size_t first_at_capacity;
