@@ -2,14 +2,14 @@
  * step asking in parallel whether some window of that length occurs twice.
  *
  * A step for length L runs in two phases.
- *   1. Filter.  With a step s = L / 4 and w = L - s + 1, every window of
+ *   1. Filter.  With a step s = max(4, L / 4) and w = L - s + 1, every window of
  *      length L contains, in its first s positions, a multiple p of s whose
  *      window of length w lies inside it.  The w-windows at the multiples of
  *      s go into a small table; then every other w-window is looked up, and
  *      a multiple whose w-window is met again (or a fingerprint collision
  *      says so) is marked hot.  Both occurrences of a repeat of length L
  *      start in [p - s + 1, p] for a hot p: the candidates, usually a sliver
- *      of the text.  Lengths under 16 take every position as a candidate.
+ *      of the text.  Lengths under 8 take every position as a candidate.
  *   2. Exact.  The L-windows at the candidates go into a table of tags and
  *      positions; windows whose tags agree are compared byte by byte, so
  *      only a true repeat answers yes, whatever the fingerprints do.  When
@@ -43,6 +43,7 @@
 #include <mutex>
 #include <vector>
 
+#include "huge-pages.h"
 #include "longest-repeat.h"
 #include "repeat-fingerprints.h"
 #include "thread-team.h"
@@ -55,7 +56,12 @@ const uint64_t kBase = 0x0bd5c3e9a1f27641ull % kPrime;
 // Positions in the exact table take 40 bits, its tags the other 24.
 const int kPositionBits = 40;
 const uint64_t kPositionMask = (1ull << kPositionBits) - 1;
-const size_t kShortestFiltered = 16;
+const size_t kShortestFiltered = 8;
+// The filter's step: a quarter of the length, and at least 4, so that its
+// table (two slots per multiple) stays within 4 bytes a byte of text.
+size_t filter_step(size_t L) {
+  return std::max<size_t>(4, L / 4);
+}
 // Positions handed to a thread at a time: small enough to balance, large
 // enough that a chunk's first fingerprint (w or L bytes) stays cheap beside
 // its rolling.
@@ -226,8 +232,14 @@ class chunk_queue {
   std::atomic<size_t> next_{0};
 };
 
+// Tables are read at random: in huge pages, a look-up finds its page in the
+// translation cache instead of walking the page tables.
+uint64_t *table_words(size_t count) {
+  return (uint64_t *)allocate_in_huge_pages(count * sizeof(uint64_t));
+}
+
 uint64_t *zeroed_words(size_t count, thread_team &team) {
-  uint64_t *words = (uint64_t *)malloc(count * sizeof(uint64_t));
+  uint64_t *words = table_words(count);
   if (words == nullptr) return nullptr;
   // Cleared by the threads that use them, so the pages spread over them.
   const size_t per = count / team.shares() + 1;
@@ -379,10 +391,10 @@ struct hot_map {
   size_t shortest() const { return s + w - 1; }
 };
 
-// Phase 1 for length L: the hot map of step L / 4.  False when memory runs
+// Phase 1 for length L: the hot map of step filter_step(L).  False when memory runs
 // out.
 bool filter_multiples(const search_context &cx, size_t L, hot_map *map) {
-  const size_t n = cx.n, s = L / 4, w = L - s + 1;
+  const size_t n = cx.n, s = filter_step(L), w = L - s + 1;
   const size_t last = n - L;  // the last start of an L-window
   // Multiples k*s whose w-window serves some L-window: k*s <= last + s - 1.
   const size_t multiples = (last + s - 1) / s + 1;
@@ -553,7 +565,7 @@ bool exact_step(const search_context &cx, size_t L, const candidate_list &cands,
   // Each pass fills the table to at most two thirds.
   const size_t per_pass = capacity / 3 * 2;
   const size_t passes = (total + per_pass - 1) / per_pass;
-  uint64_t *table = (uint64_t *)malloc(capacity * sizeof(uint64_t));
+  uint64_t *table = table_words(capacity);
   if (table == nullptr) return false;
   const window_hash hash(*cx.prefixes, L);
   const unsigned char *text = cx.text;
@@ -677,7 +689,7 @@ class candidate_source {
   // False when memory runs out.
   bool filtered_candidates(size_t L, std::vector<interval> *parts) {
     parts->clear();
-    if (L < kShortestFiltered || (cx_.n - L) / (L / 4) >= UINT32_MAX / 2 - 2) {
+    if (L < kShortestFiltered || (cx_.n - L) / filter_step(L) >= UINT32_MAX / 2 - 2) {
       parts->push_back({0, cx_.n - L + 1});
       return true;
     }
