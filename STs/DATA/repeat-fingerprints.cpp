@@ -2,38 +2,45 @@
  * step asking in parallel whether some window of that length occurs twice.
  *
  * A step for length L runs in two phases.
- *   1. Filter.  With a step s = max(4, L / 4) and w = L - s + 1, every window of
- *      length L contains, in its first s positions, a multiple p of s whose
- *      window of length w lies inside it.  The w-windows at the multiples of
- *      s go into a small table; then every other w-window is looked up, and
- *      a multiple whose w-window is met again (or a fingerprint collision
- *      says so) is marked hot.  Both occurrences of a repeat of length L
- *      start in [p - s + 1, p] for a hot p: the candidates, usually a sliver
- *      of the text.  Lengths under 8 take every position as a candidate.
+ *   1. Filter.  With a step s = max(4, L / 4) and w = L - s + 1, every
+ *      window of length L contains, in its first s positions, a multiple p
+ *      of s whose window of length w lies inside it.  The w-windows at the
+ *      multiples of s go into a table; then every other w-window is looked
+ *      up, and a multiple whose w-window is met again (or a fingerprint
+ *      collision says so) is marked hot.  Both occurrences of a repeat of
+ *      length L start in [p - s + 1, p] for a hot p: the candidates, usually
+ *      a sliver of the text.  The hot map serves every longer length too (a
+ *      repeat of length L' holds the w-windows of all the multiples in its
+ *      first L' - w + 1 positions, all hot), and is kept while it leaves
+ *      few candidates.  Lengths under 8 take every position.
  *   2. Exact.  The L-windows at the candidates go into a table of tags and
  *      positions; windows whose tags agree are compared byte by byte, so
  *      only a true repeat answers yes, whatever the fingerprints do.  When
  *      the candidates outgrow the memory allowed, they are split by their
  *      fingerprint into passes, each with the whole table.
+ * A step that would filter the whole text and asks only whether a pair
+ * exists first looks among a spread sample of a million windows.
  * Fingerprints are polynomial hashes modulo 2^61 - 1, rolled one byte at a
  * time; a window holding a zero byte is skipped, as a zero ends every
- * repeat.  A yes stops the step at its first verified pair, which is then
- * extended both ways to the longest repeat along its diagonal: that length
- * becomes the lower bound, so the search climbs by what it finds, doubling
- * until a no, then halves the gap.  A last step at the final length keeps,
- * over every verified pair, the smallest window in byte order and its first
+ * repeat, and no length beyond the longest zero-free stretch is tried.  A
+ * yes stops the step at its first verified pair, which is then extended
+ * both ways to the longest repeat along its diagonal: that length becomes
+ * the lower bound, so the search climbs by what it finds, doubling until a
+ * no, then halves the gap.  A last step at the final length keeps, over
+ * every verified pair, the smallest window in byte order and its first
  * position.
  *
  * The answer is exact and the same for any number of threads: only the
  * work, never the result, depends on fingerprints and on the order in which
- * threads meet.  Cost per step: about 2n rolled fingerprints and n look-ups
- * in a table of 4n/s entries, plus 4 entries' worth of work per candidate;
- * the steps number about twice the logarithm of the answer.  Memory: at
- * most 5.25n bytes beyond the caller's text in phase 1 (the table 4n, one
- * index per multiple n, the previous hot map n/4), at most 7.25n in phase 2
- * (the candidates' intervals and offsets 3n, the hot map, and the exact
- * table 4n, 1 MiB at least); the text and these stay within 9 bytes a byte
- * of text. */
+ * threads meet.  Cost of a filtering step: about 2n rolled fingerprints and
+ * n look-ups in a table of 2n/s slots (in huge pages, prefetched some
+ * windows ahead), then some 5 fingerprints per candidate; other steps cost
+ * their candidates alone.  The steps number about twice the logarithm of
+ * the answer.  Memory: at most 5.25n bytes beyond the caller's text in
+ * phase 1 (the table 4n, one index per multiple n, the previous hot map
+ * n/4), at most 7.25n in phase 2 (the candidates' intervals and offsets 3n,
+ * the hot map, and the exact table 4n, 1 MiB at least); the text and these
+ * stay within 9 bytes a byte of text. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
