@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <vector>
 
@@ -762,10 +763,10 @@ size_t extend(const unsigned char *text, size_t n, size_t a, size_t b) {
   return back + comlen(text + a, text + b, n - b);
 }
 
-}  // namespace
-
-int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned threads,
-                                   size_t *start, size_t *length) {
+// The search; its vectors (the hot map, the candidates) throw when memory
+// runs out, which the caller turns into its code.
+int search_lengths(const unsigned char *text, size_t n, unsigned threads, size_t *start,
+                   size_t *length) {
   if (n < 2) {
     *start = 0;
     *length = 0;
@@ -808,4 +809,15 @@ int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned
   *start = r.a;
   *length = lo;
   return LONGEST_REPEAT_OK;
+}
+
+}  // namespace
+
+int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned threads,
+                                   size_t *start, size_t *length) {
+  try {
+    return search_lengths(text, n, threads, start, length);
+  } catch (const std::exception &) {  // bad_alloc, or a length_error past max_size
+    return LONGEST_REPEAT_NO_MEMORY;
+  }
 }
