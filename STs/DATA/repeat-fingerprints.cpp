@@ -118,11 +118,16 @@ const size_t kGrid = 4096;
 // than its length: windows of the upper steps reach the text's size.
 class text_prefixes {
  public:
-  bool build(const unsigned char *text, size_t n, thread_team &team);
+  // The zero-free runs, at once (one pass without arithmetic).
+  void measure(const unsigned char *text, size_t n, thread_team &team);
+  // The prefixes themselves, built at the first call: only windows longer
+  // than kGrid need them, and many texts never try one.
+  void ensure_prefixes(thread_team &team);
   const unsigned char *text() const { return text_; }
   // The longest stretch of text without a zero byte: no repeat is longer.
   size_t longest_run() const { return longest_run_; }
-  // The fingerprint and zero count of text[0, x).
+  // The fingerprint and zero count of text[0, x); the prefixes must be
+  // built.
   void at(size_t x, uint64_t *hash, size_t *zeros) const {
     const size_t g = x / kGrid;
     uint64_t h = hash_[g];
@@ -137,6 +142,8 @@ class text_prefixes {
 
  private:
   const unsigned char *text_ = nullptr;
+  size_t n_ = 0;
+  bool built_ = false;
   std::vector<uint64_t> hash_;
   std::vector<size_t> zeros_;
   size_t longest_run_ = 0;
@@ -284,35 +291,34 @@ zero_free_runs runs_of(const unsigned char *p, size_t length) {
   return r;
 }
 
-bool text_prefixes::build(const unsigned char *text, size_t n, thread_team &team) {
+// The fingerprint of kGrid bytes in four interleaved Horner chains (by
+// the position modulo 4, each stepping by base^4), so that the latency of
+// one multiplication overlaps the next three: the chains are combined by
+// base^3, base^2, base, 1.
+uint64_t block_hash(const unsigned char *p, uint64_t base4) {
+  uint64_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+  for (size_t i = 0; i < kGrid; i += 4) {
+    h0 = add_mod(mul_mod(h0, base4), p[i]);
+    h1 = add_mod(mul_mod(h1, base4), p[i + 1]);
+    h2 = add_mod(mul_mod(h2, base4), p[i + 2]);
+    h3 = add_mod(mul_mod(h3, base4), p[i + 3]);
+  }
+  const uint64_t base2 = mul_mod(kBase, kBase), base3 = mul_mod(base2, kBase);
+  return add_mod(add_mod(mul_mod(h0, base3), mul_mod(h1, base2)),
+                 add_mod(mul_mod(h2, kBase), h3));
+}
+
+void text_prefixes::measure(const unsigned char *text, size_t n, thread_team &team) {
   text_ = text;
+  n_ = n;
   const size_t blocks = n / kGrid;
-  std::vector<uint64_t> block_hash(blocks);
-  std::vector<size_t> block_zeros(blocks);
   std::vector<zero_free_runs> block_runs(blocks);
-  hash_.assign(blocks + 1, 0);
-  zeros_.assign(blocks + 1, 0);
   std::atomic<size_t> next{0};
   team.run([&](unsigned) {
-    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;) {
-      for (size_t k = g; k < std::min(blocks, g + 64); k++) {
-        uint64_t h = 0;
-        size_t z = 0;
-        for (size_t i = k * kGrid; i < (k + 1) * kGrid; i++) {
-          h = add_mod(mul_mod(h, kBase), text[i]);
-          z += text[i] == 0;
-        }
-        block_hash[k] = h;
-        block_zeros[k] = z;
+    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;)
+      for (size_t k = g; k < std::min(blocks, g + 64); k++)
         block_runs[k] = runs_of(text + k * kGrid, kGrid);
-      }
-    }
   });
-  const uint64_t shift = pow_mod(kBase, kGrid);
-  for (size_t k = 0; k < blocks; k++) {
-    hash_[k + 1] = add_mod(mul_mod(hash_[k], shift), block_hash[k]);
-    zeros_[k + 1] = zeros_[k] + block_zeros[k];
-  }
   // The longest zero-free run, over the blocks and the bytes after them.
   size_t current = 0;
   longest_run_ = 0;
@@ -327,7 +333,34 @@ bool text_prefixes::build(const unsigned char *text, size_t n, thread_team &team
   };
   for (size_t k = 0; k < blocks; k++) join(block_runs[k], kGrid);
   join(runs_of(text + blocks * kGrid, n - blocks * kGrid), n - blocks * kGrid);
-  return true;
+}
+
+void text_prefixes::ensure_prefixes(thread_team &team) {
+  if (built_) return;
+  const size_t blocks = n_ / kGrid;
+  std::vector<uint64_t> hashes(blocks);
+  std::vector<size_t> zeros(blocks);
+  hash_.assign(blocks + 1, 0);
+  zeros_.assign(blocks + 1, 0);
+  const uint64_t base4 = pow_mod(kBase, 4);
+  std::atomic<size_t> next{0};
+  team.run([&](unsigned) {
+    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;) {
+      for (size_t k = g; k < std::min(blocks, g + 64); k++) {
+        const unsigned char *p = text_ + k * kGrid;
+        hashes[k] = block_hash(p, base4);
+        size_t z = 0;
+        for (size_t i = 0; i < kGrid; i++) z += p[i] == 0;
+        zeros[k] = z;
+      }
+    }
+  });
+  const uint64_t shift = pow_mod(kBase, kGrid);
+  for (size_t k = 0; k < blocks; k++) {
+    hash_[k + 1] = add_mod(mul_mod(hash_[k], shift), hashes[k]);
+    zeros_[k + 1] = zeros_[k] + zeros[k];
+  }
+  built_ = true;
 }
 
 struct search_context {
@@ -777,7 +810,7 @@ int search_lengths(const unsigned char *text, size_t n, unsigned threads, size_t
   const size_t small = (size_t)1 << 20;
   text_prefixes prefixes;
   thread_team team(threads);
-  if (!prefixes.build(text, n, team)) return LONGEST_REPEAT_NO_MEMORY;
+  prefixes.measure(text, n, team);
   const search_context cx{text, n, &team, std::max(n / 8 * 32, small), &prefixes};
 
   candidate_source source(cx);
@@ -789,6 +822,7 @@ int search_lengths(const unsigned char *text, size_t n, unsigned threads, size_t
     const size_t L =
         bounded ? lo + (hi - lo) / 2
                 : std::min(hi - 1, lo == 0 ? kFirstTry : std::max(2 * lo, lo + 1));
+    if (L > kGrid) prefixes.ensure_prefixes(team);
     step_result r;
     if (!step(cx, &source, L, FIRST_PAIR, &r)) return LONGEST_REPEAT_NO_MEMORY;
     if (r.found) {
@@ -803,6 +837,7 @@ int search_lengths(const unsigned char *text, size_t n, unsigned threads, size_t
     *length = 0;
     return LONGEST_REPEAT_OK;
   }
+  if (lo > kGrid) prefixes.ensure_prefixes(team);
   step_result r;
   if (!step(cx, &source, lo, SMALLEST_WINDOW, &r)) return LONGEST_REPEAT_NO_MEMORY;
   if (!r.found) return LONGEST_REPEAT_BAD_ARGUMENT;  // cannot happen: lo was verified
