@@ -1,3 +1,6 @@
+// see b-model.h.  Only this file holds the count of the 32768 draws at or
+// below a table entry, as bin-tree counts them, and the turning of up to
+// four tables' entries into splits at once, one vector lane each.
 #include "b-model.h"
 
 #include <math.h>

@@ -1,3 +1,8 @@
+// see height-levels.h.  Only this file holds the FFT workspace (FFTW plans
+// for lengths of 8, 10, 12 or 14 times a power of 2, made only once more
+// memory than the planner takes could be had), the level steps of the height
+// tails (by convolution for uniform permutations and shapes, term by term
+// for a split model), and the thresholds below which a tail counts as 0.
 #include "height-levels.h"
 
 #include <fftw3.h>

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "formatted.h"
 #include "measured-mean.h"
 #include "morvex-texts.h"
 #include "morvex-theory-texts.h"
@@ -63,14 +64,6 @@ struct theory_settings {
   exit(1);
 }
 
-template <class... Args>
-std::string formatted_text(const char *format, Args... args) {
-  const int length = snprintf(nullptr, 0, format, args...);
-  std::string text(length > 0 ? (size_t)length : 0, '\0');
-  if (length > 0) snprintf(&text[0], text.size() + 1, format, args...);
-  return text;
-}
-
 // A whole number from 1 to THEORY_LARGEST_N: digits only, nothing else.
 long long whole_number(const char *option, const char *text) {
   long long value = 0;
@@ -84,7 +77,7 @@ long long whole_number(const char *option, const char *text) {
     value = 10 * value + (*c - '0');
   }
   if (digits == 0 || value < 1 || value > THEORY_LARGEST_N)
-    fail_with(formatted_text(theory_text::kBadCount, option, text));
+    fail_with(formatted(theory_text::kBadCount, option, text));
   return value;
 }
 
@@ -93,7 +86,7 @@ long long whole_number(const char *option, const char *text) {
 const char *option_value(int argc, char **argv, int *i) {
   const char *arg = argv[*i];
   if (arg[2] != '\0') return arg + 2;
-  if (*i + 1 >= argc) fail_with(formatted_text(theory_text::kNoValue, arg));
+  if (*i + 1 >= argc) fail_with(formatted(theory_text::kNoValue, arg));
   return argv[++*i];
 }
 
@@ -120,7 +113,7 @@ theory_settings read_settings(int argc, char **argv) {
       case 'm': {
         const char *name = option_value(argc, argv, &i);
         if (!theory_model_named(name, &s.model))
-          fail_with(formatted_text(theory_text::kBadModel, name));
+          fail_with(formatted(theory_text::kBadModel, name));
         s.model_given = true;
         break;
       }
@@ -157,10 +150,10 @@ void flush_or_fail() {
 [[noreturn]] void fail_on(theory_status status, theory_model model,
                           theory_measure measure, long long nodes) {
   if (status == THEORY_NOT_EXACT)
-    fail_with(formatted_text(theory_text::kNotExact, theory_model_name(model),
-                             theory_exact_limit(model, THEORY_HEIGHT)));
-  fail_with(formatted_text(theory_text::kNoMemory, theory_model_name(model),
-                           theory_measure_name(measure), nodes));
+    fail_with(formatted(theory_text::kNotExact, theory_model_name(model),
+                        theory_exact_limit(model, THEORY_HEIGHT)));
+  fail_with(formatted(theory_text::kNoMemory, theory_model_name(model),
+                      theory_measure_name(measure), nodes));
 }
 
 std::vector<theory_model> models_shown(const theory_settings &s) {
@@ -266,8 +259,7 @@ char theory_kind_of(tally_kind kind) {
 // The merged tallies' mean height and IPL with their standard errors; a
 // refusal ends the program.
 void measure_tallies(const merged_tallies &m, measured_mean *height, measured_mean *ipl) {
-  if (m.trees < 2)
-    fail_with(formatted_text(theory_text::kTooFewTrees, (long long)m.trees));
+  if (m.trees < 2) fail_with(formatted(theory_text::kTooFewTrees, (long long)m.trees));
   if (!m.squares) fail_with(theory_text::kNoSquareSums);
   // Valid records' sums are at least 0, and their square sums add up to
   // a consistent whole, which the check below only confirms.
@@ -283,12 +275,12 @@ void print_verdict(const theory_settings &s) {
   std::string why;
   if (!merge_tally_inputs(s.tallies.empty() ? std::vector<std::string>{"-"} : s.tallies,
                           &m, &why))
-    fail_with(formatted_text(theory_text::kTalliesFault, why.c_str()));
+    fail_with(formatted(theory_text::kTalliesFault, why.c_str()));
   measured_mean height, ipl;
   measure_tallies(m, &height, &ipl);
   if (m.nodes > (uint64_t)THEORY_LARGEST_N)
-    fail_with(formatted_text(theory_text::kBeyondTheory, (unsigned long long)m.nodes,
-                             THEORY_LARGEST_N));
+    fail_with(formatted(theory_text::kBeyondTheory, (unsigned long long)m.nodes,
+                        THEORY_LARGEST_N));
   const long long nodes = (long long)m.nodes;
   theory_settings shown = s;
   if (shown.kind == 0) shown.kind = theory_kind_of(m.kind);

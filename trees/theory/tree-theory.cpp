@@ -1,3 +1,6 @@
+// see tree-theory.h.  Only this file holds the tops of the exact ranges and
+// the asymptotic forms' measured constants that carry each model beyond
+// them.
 #include "tree-theory.h"
 
 #include <math.h>
