@@ -3,8 +3,11 @@
 // command's peak a few MiB at a time.  At every limit the run either ends
 // as it does without one (status 0, the same bytes on both streams) or is
 // refused with the program's message (status 1, nothing on standard
-// output); never killed, whatever the limit.  Each row's lowest limit must
-// refuse and its highest run to the end, so that the band spans the peak.
+// output); never killed, whatever the limit.  A runner's own lines on
+// standard error (how many parts run at once, which part failed) are set
+// aside before the comparison.  Each row's lowest limit must refuse and its
+// highest run to the end, so that the band spans the peak; a row that
+// steps across how many parts a runner holds at once runs at every limit.
 // A band that lay too close to the kill showed as a signal at one of its
 // limits; the steps are in memory, not time, so a loaded machine passes
 // the same table.  Built with the sanitizers, the programs' own pages take
@@ -34,9 +37,10 @@ struct memory_band {
   std::vector<std::string> args;
   unsigned lowest_mib, highest_mib, step_mib;
   std::string refusal;  // the program's message, the whole of standard error
-  // A runner's refusal: the part's message (`refusal`), then one line of
-  // the runner's own that begins with this; empty for none.
-  std::string then_runner_line = "";
+  // The start of a runner's own lines on standard error; empty for none.
+  std::string runner_lines = "";
+  // False for a band above the need of one part, which runs at every limit.
+  bool lowest_refused = true;
 };
 
 std::ostream &operator<<(std::ostream &out, const memory_band &band) {
@@ -46,6 +50,7 @@ std::ostream &operator<<(std::ostream &out, const memory_band &band) {
 const std::string kAllocation = morvex_text::kAllocationError;
 const std::string kBinTree = morvex_text::kBinTreeInitError;
 const std::string kVestrel = morvex_text::kVestrelInitError;
+const std::string kRunnerLines = "morvex-parallel: ";
 
 std::string theory_refusal(const char *model, const char *measure, long long nodes) {
   return formatted(theory_text::kNoMemory, model, measure, nodes);
@@ -71,12 +76,33 @@ const memory_band kBands[] = {
     // killed a part.
     {"RunnerOfUniformParts",
      MORVEX_PARALLEL_PATH,
-     {"-u", "-j", "4", "--", "b", "-h", "-N10000", "-r400000", "-s1", "-j4"},
+     {"-u", "-p", "4", "-j", "4", "--", "b", "-h", "-N10000", "-r400000", "-s1", "-j4"},
      50,
      66,
      4,
      kAllocation,
-     "morvex-parallel: "},
+     kRunnerLines},
+    // This machine among the hosts of -S: its parts (split tables of 105 MB
+    // each) weighed as a plain run's, where 300 MiB killed a part of eight
+    // at once.  Across the need of one part, then across two parts at once
+    // to three.
+    {"RunnerOfPartsHereAmongHosts",
+     MORVEX_PARALLEL_PATH,
+     {"-S", "8/:", "-j", "8", "--", "b", "-N10000", "-r16", "-s1"},
+     96,
+     140,
+     4,
+     kBinTree,
+     kRunnerLines},
+    {"RunnerOfPartsHereAmongHostsTwoOrThreeAtOnce",
+     MORVEX_PARALLEL_PATH,
+     {"-S", "8/:", "-j", "8", "--", "b", "-N10000", "-r16", "-s1"},
+     296,
+     344,
+     4,
+     kBinTree,
+     kRunnerLines,
+     false},
     // FFTW's plans beside the level tables: killed at 78 to 84 MiB.
     {"TheoryPermutationHeights",
      MORVEX_THEORY_PATH,
@@ -141,14 +167,18 @@ bool on_path(const char *command) {
   return false;
 }
 
-// Whether `err` is the row's refusal: the message, then for a runner one
-// line of its own.
-bool is_refusal(const memory_band &band, const std::string &err) {
-  if (band.then_runner_line.empty()) return err == band.refusal;
-  if (err.compare(0, band.refusal.size(), band.refusal) != 0) return false;
-  const std::string rest = err.substr(band.refusal.size());
-  return rest.compare(0, band.then_runner_line.size(), band.then_runner_line) == 0 &&
-         rest.find('\n') == rest.size() - 1;
+// Standard error without the lines that begin with `runner` (none when
+// it is empty).
+std::string without_lines_of(const std::string &err, const std::string &runner) {
+  if (runner.empty()) return err;
+  std::string kept;
+  for (size_t at = 0; at < err.size();) {
+    size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(at, runner.size(), runner) != 0) kept += err.substr(at, end - at);
+    at = end;
+  }
+  return kept;
 }
 
 class MemoryBands : public ::testing::TestWithParam<memory_band> {};
@@ -176,26 +206,29 @@ TEST_P(MemoryBands, RefusedOrRunToTheEndAtEveryLimit) {
     const run_result r = run_program(band.program, band.args, "", limits);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, 0) << "killed";
+    const std::string err = without_lines_of(r.err, band.runner_lines);
     if (r.status == 0) {
       EXPECT_TRUE(r.out == free_run.out) << "not the bytes of the run without a limit";
-      EXPECT_EQ(visible_bytes(r.err), visible_bytes(free_run.err));
+      EXPECT_EQ(visible_bytes(err),
+                visible_bytes(without_lines_of(free_run.err, band.runner_lines)));
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out.size(), 0u) << visible_bytes(r.out.substr(0, 200));
-      EXPECT_TRUE(is_refusal(band, r.err)) << visible_bytes(r.err);
+      EXPECT_EQ(visible_bytes(err), visible_bytes(band.refusal)) << visible_bytes(r.err);
     }
     if (mib == band.lowest_mib) lowest_refused = r.status == 1;
     if (mib + band.step_mib > band.highest_mib) highest_ran = r.status == 0;
   }
-  EXPECT_TRUE(lowest_refused) << "the band no longer spans the peak: its lowest limit, "
-                              << band.lowest_mib << " MiB, was not refused";
+  EXPECT_EQ(lowest_refused, band.lowest_refused)
+      << "the band no longer lies where it did: its lowest limit, " << band.lowest_mib
+      << " MiB, was " << (lowest_refused ? "" : "not ") << "refused";
   EXPECT_TRUE(highest_ran) << "the band no longer spans the peak: its highest limit did "
                               "not run to the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachProgram, MemoryBands, ::testing::ValuesIn(kBands),
-                         [](const ::testing::TestParamInfo<memory_band> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<memory_band> &row) {
+                           return std::string(row.param.name);
                          });
 
 }  // namespace
