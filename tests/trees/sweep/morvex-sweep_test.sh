@@ -192,6 +192,19 @@ if ! grep -qF "morvex-theory: out of theory" "$work/stderr" ||
   record_failure "a failing theory: said $(cat "$work/stderr")"
 fi
 
+# A closed standard error: a sweep with nothing to tell there runs as ever;
+# one that must tell its seed cannot, and fails with status 1 before any
+# point runs.
+"$sweep" p -u -N 10:20:1 -r 4 -s 1 -o "$work/out/closed" >"$work/stdout" 2>&-
+status=$?
+[ "$status" = 0 ] || record_failure "a closed standard error: status $status"
+[ -s "$work/out/closed.pdf" ] || record_failure "a closed standard error: no PDF"
+"$sweep" p -u -N 10:20:1 -r 4 -o "$work/out/untold" >"$work/stdout" 2>&-
+status=$?
+[ "$status" = 1 ] || record_failure "a seed that cannot be told: status $status, not 1"
+[ ! -s "$work/stdout" ] || record_failure "a seed that cannot be told: printed $(cat "$work/stdout")"
+no_files "a seed that cannot be told" "$work/out/untold"
+
 # A reader that is gone: the sweep ends by SIGPIPE, with no message and no file.
 perl -e '$SIG{PIPE} = "DEFAULT"; pipe(R, W) or die; close R; open(STDOUT, ">&", \*W) or die;
   close W; exec @ARGV' "$sweep" p -u -N 10:100:1 -r 5 -s 1 -o "$work/out/pipe" 2>"$work/stderr"
@@ -296,6 +309,7 @@ a seed that is no number%-s wants an int seed, from -2147483648 to 2147483647, n
 a seed of a minus sign alone%-s wants an int seed%p -N 10:100 -r 5 -s - -o $prefix
 a seed of minus zero%-s wants an int seed%p -N 10:100 -r 5 -s -0 -o $prefix
 no parts%-j wants a number from 1 to 999999, not '0'%p -N 10:100 -r 5 -j 0 -o $prefix
+parts sharing seeds across sizes%-j: with more than 4295 sizes (9453), at most 32704 parts keep every part's seed its own, not 32705%p -N 1000:2000000000:1500 -r 5 -j 32705 -o $prefix
 too many threads%-j: morvex-uniform runs at most 1024 threads, not 2000%p -u -N 10:100 -r 5 -j 2000 -o $prefix
 a prefix in no directory%cannot write '$work/out/none/p.tsv': cannot write into the folder '$work/out/none'%p -N 10:100 -r 5 -o $work/out/none/p
 a directory for a prefix%-o wants a prefix for file names, not the directory '$work/out/'%p -N 10:100 -r 5 -o $work/out/
