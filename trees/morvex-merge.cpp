@@ -13,6 +13,8 @@
  * that it rounds at every addition, while the merge rounds the exact sum
  * once, so there the merge is the nearer of the two.  Nothing is printed
  * until every input has been read and checked. */
+#include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -58,14 +60,8 @@ void write_merged_tallies(const text_stream &err, const merged_tallies &m) {
   head.squares = true;
   head.height_square_sum = m.height_square_sum;
   head.ipl_square_sum = m.ipl_square_sum;
-  write_tally_head(stdout, head);
-  if (m.tables) {
-    fputs(kTallyHeightsLine, stdout);
-    for (const tally_entry &e : m.heights) write_tally_row(stdout, e.value, e.count);
-    fputs(kTallyIplsLine, stdout);
-    for (const tally_entry &e : m.ipls) write_tally_row(stdout, e.value, e.count);
-  }
-  fputs(kTallyEndLine, stdout);
+  head.tables = m.tables;
+  write_tallies(stdout, head, tally_rows_of(m.heights), tally_rows_of(m.ipls));
 }
 
 void print_merged(const text_stream &out, const merged_tallies &m) {
@@ -78,29 +74,92 @@ void print_merged(const text_stream &out, const merged_tallies &m) {
   for (const tally_entry &e : m.ipls) print_table_row(out, e.value, e.count);
 }
 
+// A whole number for -r, -s or -o: an optional minus and decimal digits,
+// leading zeros read as the value, within [least, most].
+bool parse_option_value(const char *text, long long least, long long most,
+                        long long *value) {
+  const bool negative = *text == '-';
+  const char *digits = negative ? text + 1 : text;
+  if (*digits == '\0') return false;
+  unsigned long long magnitude = 0;
+  for (const char *p = digits; *p != '\0'; p++) {
+    if (*p < '0' || *p > '9') return false;
+    if (magnitude > (1ULL << 62) / 10) return false;  // past every range here
+    magnitude = magnitude * 10 + (unsigned)(*p - '0');
+  }
+  const long long v = negative ? -(long long)magnitude : (long long)magnitude;
+  if (v < least || v > most) return false;
+  *value = v;
+  return true;
+}
+
+struct merge_settings {
+  bool tallies = false;
+  bool trees_given = false, seed_given = false, first_given = false;
+  run_asked asked;
+  std::vector<std::string> inputs;
+};
+
+void read_run_value(const text_stream &err, char letter, const char *text,
+                    merge_settings *s) {
+  const long long least = letter == 'o' ? 0 : INT_MIN;
+  const long long most = letter == 'o' ? (long long)kTallyMostFirstTree : INT_MAX;
+  long long v;
+  if (!parse_option_value(text, least, most, &v)) {
+    print_text(err, kOptionValue, letter, std::to_string(least).c_str(),
+               std::to_string(most).c_str(), escaped_bytes(text).c_str());
+    exit(1);
+  }
+  if (letter == 'r') {
+    s->asked.trees = (int)v;
+    s->trees_given = true;
+  } else if (letter == 's') {
+    s->asked.seed = (int)v;
+    s->seed_given = true;
+  } else {
+    s->asked.first_tree = (uint64_t)v;
+    s->first_given = true;
+  }
+}
+
+// Options anywhere among the files until "--"; -r, -s and -o take their
+// value in the same argument or the next.
+merge_settings read_arguments(const text_stream &err, int argc, char **argv) {
+  merge_settings s;
+  bool options_done = false;
+  for (int i = 1; i < argc; i++) {
+    const char *arg = argv[i];
+    if (options_done || arg[0] != '-' || arg[1] == '\0') {
+      s.inputs.push_back(arg);
+    } else if (strcmp(arg, "--") == 0) {
+      options_done = true;
+    } else if (strcmp(arg, "-T") == 0) {
+      s.tallies = true;
+    } else if (strchr("rso", arg[1]) != nullptr && (arg[2] != '\0' || i + 1 < argc)) {
+      read_run_value(err, arg[1], arg[2] != '\0' ? arg + 2 : argv[++i], &s);
+    } else {
+      put_text(err, kUsage);
+      exit(1);
+    }
+  }
+  if (s.trees_given != s.seed_given || (s.first_given && !s.trees_given)) {
+    put_text(err, kRunOptionsTogether);
+    exit(1);
+  }
+  if (s.inputs.empty()) s.inputs.push_back("-");
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   const text_stream out = text_stream_for(stdout), err = text_stream_for(stderr);
-  std::vector<std::string> inputs;
-  bool options_done = false, tallies = false;
-  for (int i = 1; i < argc; i++) {
-    if (!options_done && strcmp(argv[i], "--") == 0) {
-      options_done = true;
-    } else if (!options_done && strcmp(argv[i], "-T") == 0) {
-      tallies = true;
-    } else if (!options_done && argv[i][0] == '-' && argv[i][1] != '\0') {
-      put_text(err, kUsage);
-      return 1;
-    } else {
-      inputs.push_back(argv[i]);
-    }
-  }
-  if (inputs.empty()) inputs.push_back("-");
+  const merge_settings s = read_arguments(err, argc, argv);
   merged_tallies merged;
   std::string why;
-  if (!merge_tally_inputs(inputs, &merged, &why)) refuse(err, why);
-  if (tallies)
+  if (!merge_tally_inputs(s.inputs, &merged, &why, s.trees_given ? &s.asked : nullptr))
+    refuse(err, why);
+  if (s.tallies)
     write_merged_tallies(err, merged);
   else
     print_merged(out, merged);

@@ -52,6 +52,13 @@ inline constexpr char kSquareSumRange[] =
 inline constexpr char kSquareSumParity[] =
     "the %s square sum of %s of %s with the sum %s is even when the sum is, odd when it "
     "is odd, not %s";
+// The trees, the nodes, the height sum, then the least and the greatest
+// IPL sum and the IPL sum read.
+inline constexpr char kIplSumOfHeights[] =
+    "the IPL sum of %s of %s with the height sum %s is from %s to %s, not %s";
+// The height and the IPL a table row pairs.
+inline constexpr char kNoTreeOfBoth[] =
+    "the tables pair the height %s with the IPL %s: no tree of these nodes has both";
 inline constexpr char kSumsOfNoTrees[] = "non-zero sums in a record of no trees";
 // "height" or "IPL", the value.
 inline constexpr char kNoSuchValue[] = "no tree of these nodes has the %s %s";
@@ -106,6 +113,48 @@ inline constexpr char kRecordsOfNoTrees[] =
 // The records' trees.
 inline constexpr char kTreesOfNoRun[] =
     "%lld trees: no one run holds more than 2147483647";
+// ---- The check that the records are the run asked for ----
+
+// A record's place and the run's R.
+inline constexpr char kRunRecordOfNoTrees[] =
+    "%s: a record of no trees, not a part of the run of %d trees";
+// A record's place, its seed, the run's seed.
+inline constexpr char kRunOtherSeed[] = "%s: trees of seed %d, not of the run's seed %d";
+// The first record's place, its kind's word, the run's first tree.
+inline constexpr char kRunNotFromZero[] =
+    "%s: kind %s counts its trees from 0, not from the run's first tree %llu";
+// The seed of the part, the place of the record after it in seed order.
+inline constexpr char kRunPartMissing[] = "the part of seed %d is missing before %s";
+// A record's place, the run's R, the run's seed and the record's, and the
+// trees of the parts up to the record.
+inline constexpr char kRunPartBeyond[] =
+    "%s: trees beyond the run's %d: the parts of seeds %d to %d hold %lld";
+// The last record's place, the run's seed and the last record's, the trees
+// of the parts, the run's R.
+inline constexpr char kRunPartsShort[] =
+    "%s: the parts of seeds %d to %d hold %lld of the run's %d trees: the rest are "
+    "missing";
+// A record's place, its first and last tree, the run's first and last.
+inline constexpr char kRunTreesOutside[] =
+    "%s: trees %llu to %llu, outside the run's trees %llu to %llu";
+// The first and the last tree missing, then the place of the record after
+// them, of the one before them, or of both.
+inline constexpr char kRunTreesMissingBefore[] =
+    "trees %llu to %llu of the run are missing before %s";
+inline constexpr char kRunTreesMissingAfter[] =
+    "trees %llu to %llu of the run are missing after %s";
+inline constexpr char kRunTreesMissingBetween[] =
+    "trees %llu to %llu of the run are missing between %s and %s";
+// A run of R <= 0 writes one record of R trees.  The place of the second
+// record, then the run's R.
+inline constexpr char kRunOneRecord[] =
+    "%s: a second record, where the run of %d trees writes one";
+// The record's place, its R, the run's R.
+inline constexpr char kRunOtherTrees[] = "%s: a record of %d trees, not the run's %d";
+// The record's place, its first tree, the run's.
+inline constexpr char kRunOtherFirstTree[] =
+    "%s: a record from tree %llu, not from the run's first tree %llu";
+
 // A record's place.
 inline constexpr char kRecordsTooMany[] = "%s: the records do not fit the memory at hand";
 inline constexpr char kMergedTablesTooLarge[] =

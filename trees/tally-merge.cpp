@@ -1,29 +1,22 @@
+// see tally-merge.h.  Only this file holds the ranges of trees the records
+// cover, sorted to find shared trees and the parts of one run, and the
+// merged tables, each an ascending head and an unsorted tail folded in.
 #include "tally-merge.h"
 
 #include <errno.h>
 #include <limits.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <tuple>
 
-#include "memory-budget.h"
+#include "formatted.h"
 #include "tallies-texts.h"
 
 using namespace tallies_text;
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[1024];
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The trees of one record, [first, first + trees) of the sequence of its
 // kind, N and seed, and where the record was read: (input, line) orders
@@ -42,16 +35,30 @@ struct tree_range {
   }
 };
 
+/* A merged table: the rows of the records added so far, a head that
+ * ascends with each value once, and the rows appended after it, the tail.
+ * The tail is sorted and merged into the head whenever it is as long as the
+ * head, so each row takes part in O(log n) merges of O(n) rows: O(n log n)
+ * for n rows read, where merging every record's table into the whole
+ * would take O(n) a record.  It holds at most twice the head's rows and a
+ * record's. */
+struct table_merge {
+  std::vector<tally_entry> rows;
+  size_t head = 0;
+};
+
 struct merger {
   merged_tallies *out = nullptr;
   std::string *why = nullptr;
   bool started = false;
-  std::string first_place;
-  int first_record_seed = 0;
+  std::string first_place, second_place, first_no_trees_place, last_place;
+  int first_record_seed = 0, first_record_trees = 0;
   uint64_t first_record_first_tree = 0;
   int64_t all_trees = 0;            // the sum of every R, negative ones too
   std::vector<std::string> inputs;  // the names of the inputs, escaped
   std::vector<tree_range> ranges;   // of the records that hold trees
+  table_merge heights, ipls;
+  tally_memory memory;  // read once; `held` is updated before each question
 
   bool fail(const std::string &reason) {
     *why = reason;
@@ -60,41 +67,72 @@ struct merger {
 };
 
 std::string describe(tally_kind kind, uint64_t nodes, bool tables) {
-  return message(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
-                 tables ? kWithTables : kWithoutTables);
+  return formatted(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
+                   tables ? kWithTables : kWithoutTables);
 }
 
 bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &place,
                  const char *what) {
   if (__builtin_add_overflow(*total, more, total))
-    return m->fail(message(kMergedPasses, place.c_str(), what));
+    return m->fail(formatted(kMergedPasses, place.c_str(), what));
   return true;
 }
 
-// Two ascending tables into *into, counts of equal values added.
-bool merge_table(merger *m, std::vector<tally_entry> *into,
-                 const std::vector<tally_entry> &more, const std::string &place) {
-  const std::vector<tally_entry> &a = *into;
-  const unsigned long long bytes =
-      (unsigned long long)(a.size() + more.size()) * sizeof(tally_entry);
-  if (!memory_budget_allows(bytes))
-    return m->fail(message(kMergedTablesTooLarge, place.c_str()));
+// The bytes the merge holds: its tables and its ranges.
+unsigned long long held_bytes(const merger &m) {
+  return (unsigned long long)(m.heights.rows.capacity() + m.ipls.rows.capacity()) *
+             sizeof(tally_entry) +
+         (unsigned long long)m.ranges.capacity() * sizeof(tree_range);
+}
+
+bool memory_allows(merger *m, unsigned long long bytes) {
+  m->memory.held = held_bytes(*m);
+  return m->memory.allows(bytes);
+}
+
+// The tail sorted and merged into the head, counts of equal values added,
+// into a new block beside the old.
+bool fold_tail(merger *m, table_merge *table, const std::string &place) {
+  std::vector<tally_entry> &rows = table->rows;
+  if (table->head == rows.size()) return true;
+  if (!memory_allows(m, (unsigned long long)rows.size() * sizeof(tally_entry)))
+    return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
+  const auto by_value = [](const tally_entry &a, const tally_entry &b) {
+    return a.value < b.value;
+  };
+  std::sort(rows.begin() + (std::ptrdiff_t)table->head, rows.end(), by_value);
   std::vector<tally_entry> merged;
-  merged.reserve(a.size() + more.size());
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < more.size()) {
-    if (j == more.size() || (i < a.size() && a[i].value < more[j].value)) {
-      merged.push_back(a[i++]);
-    } else if (i == a.size() || more[j].value < a[i].value) {
-      merged.push_back(more[j++]);
+  merged.reserve(rows.size());
+  size_t i = 0, j = table->head;
+  while (i < table->head || j < rows.size()) {
+    const bool from_head =
+        j == rows.size() || (i < table->head && !by_value(rows[j], rows[i]));
+    const tally_entry &e = from_head ? rows[i++] : rows[j++];
+    if (!merged.empty() && merged.back().value == e.value) {
+      if (!add_checked(m, &merged.back().count, e.count, place, "count")) return false;
     } else {
-      tally_entry e = a[i++];
-      if (!add_checked(m, &e.count, more[j++].count, place, "count")) return false;
       merged.push_back(e);
     }
   }
-  *into = std::move(merged);
+  merged.shrink_to_fit();
+  rows = std::move(merged);
+  table->head = rows.size();
   return true;
+}
+
+// A record's ascending table appended to the tail, which is folded in once
+// it is as long as the head.
+bool merge_table(merger *m, table_merge *into, const std::vector<tally_entry> &more,
+                 const std::string &place) {
+  std::vector<tally_entry> &rows = into->rows;
+  if (rows.size() + more.size() > rows.capacity()) {
+    const size_t grown = std::max(rows.capacity() * 2, rows.size() + more.size());
+    if (!memory_allows(m, (unsigned long long)grown * sizeof(tally_entry)))
+      return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
+    rows.reserve(grown);
+  }
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows.size() - into->head < into->head || fold_tail(m, into, place);
 }
 
 std::string place_of(const merger &m, const tree_range &r) {
@@ -106,10 +144,10 @@ bool keep_range(merger *m, const run_tallies &t, long line) {
   if (t.trees <= 0) return true;
   std::vector<tree_range> &ranges = m->ranges;
   if (ranges.size() == ranges.capacity() &&
-      !memory_budget_allows((unsigned long long)(ranges.capacity() * 2 + 16) *
-                            sizeof(tree_range)))
-    return m->fail(message(kRecordsTooMany,
-                           (m->inputs.back() + ":" + std::to_string(line)).c_str()));
+      !memory_allows(
+          m, (unsigned long long)(ranges.capacity() * 2 + 16) * sizeof(tree_range)))
+    return m->fail(formatted(kRecordsTooMany,
+                             (m->inputs.back() + ":" + std::to_string(line)).c_str()));
   ranges.push_back(
       {t.first_tree, t.nodes, line, t.seed, t.trees, (int)m->inputs.size() - 1, t.kind});
   return true;
@@ -145,9 +183,9 @@ bool refuse_shared_trees(merger *m) {
       if (later_place == place_of(*m, earlier) &&
           m->inputs[(size_t)later.input] != kStandardInput)
         return m->fail(
-            message(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
-      return m->fail(message(kSharedTrees, later_place.c_str(),
-                             place_of(*m, earlier).c_str(), kind, nodes, later.seed));
+            formatted(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
+      return m->fail(formatted(kSharedTrees, later_place.c_str(),
+                               place_of(*m, earlier).c_str(), kind, nodes, later.seed));
     }
     if (b.end() > a.end()) reach = i;
   }
@@ -165,7 +203,7 @@ void find_one_run(merger *m) {
     out.seed = m->first_record_seed;
     out.first_tree = m->first_record_first_tree;
     if (out.records != 1)
-      out.not_one_run = message(kRecordsOfNoTrees, (long long)out.records);
+      out.not_one_run = formatted(kRecordsOfNoTrees, (long long)out.records);
     return;
   }
   out.seed = ranges[0].seed;
@@ -173,19 +211,128 @@ void find_one_run(merger *m) {
   for (size_t i = 1; i < ranges.size(); i++) {
     const tree_range &before = ranges[i - 1], &range = ranges[i];
     if (range.seed != before.seed) {
-      out.not_one_run = message(kOtherSeed, place_of(*m, range).c_str(), range.seed,
-                                place_of(*m, before).c_str(), before.seed);
+      out.not_one_run = formatted(kOtherSeed, place_of(*m, range).c_str(), range.seed,
+                                  place_of(*m, before).c_str(), before.seed);
       return;
     }
     if (range.first != before.end()) {
       out.not_one_run =
-          message(kTreesMissing, (unsigned long long)before.end(),
-                  (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
-                  place_of(*m, range).c_str());
+          formatted(kTreesMissing, (unsigned long long)before.end(),
+                    (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
+                    place_of(*m, range).c_str());
       return;
     }
   }
-  if (out.trees > INT_MAX) out.not_one_run = message(kTreesOfNoRun, (long long)out.trees);
+  if (out.trees > INT_MAX)
+    out.not_one_run = formatted(kTreesOfNoRun, (long long)out.trees);
+}
+
+bool is_uniform(tally_kind kind) {
+  return kind == tally_kind::uniform_b || kind == tally_kind::uniform_p;
+}
+
+// A run of R <= 0 trees writes a single record of R trees.
+bool check_run_of_no_trees(merger *m, const run_asked &asked) {
+  const merged_tallies &out = *m->out;
+  const char *first = m->first_place.c_str();
+  if (out.records > 1)
+    return m->fail(formatted(kRunOneRecord, m->second_place.c_str(), asked.trees));
+  if (m->first_record_trees != asked.trees)
+    return m->fail(formatted(kRunOtherTrees, first, m->first_record_trees, asked.trees));
+  if (m->first_record_seed != asked.seed)
+    return m->fail(formatted(kRunOtherSeed, first, m->first_record_seed, asked.seed));
+  if (m->first_record_first_tree != asked.first_tree)
+    return m->fail(formatted(kRunOtherFirstTree, first,
+                             (unsigned long long)m->first_record_first_tree,
+                             (unsigned long long)asked.first_tree));
+  return true;
+}
+
+// The seed of morvex's part i of a run of seed `seed`, wrapped to the int
+// range as morvex-parallel wraps it.
+int part_seed(int seed, uint32_t i) {
+  return (int)(uint32_t)((uint32_t)seed + i);
+}
+
+// Laid out in seed order from S, the parts of a run of morvex's kinds hold
+// its trees one after the other: a part whose seed is not the next is
+// missing (or the record is another run's, past the run's trees), and the
+// part that passes R trees holds trees of no part of the run.  The ranges
+// hold distinct seeds: two of one seed, both from tree 0, share trees.
+bool check_morvex_parts(merger *m, const run_asked &asked) {
+  std::vector<tree_range> &ranges = m->ranges;
+  const auto offset = [&](const tree_range &r) {
+    return (uint32_t)r.seed - (uint32_t)asked.seed;
+  };
+  std::sort(ranges.begin(), ranges.end(), [&](const tree_range &a, const tree_range &b) {
+    return offset(a) < offset(b);
+  });
+  int64_t held = 0;
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const tree_range &range = ranges[i];
+    const std::string place = place_of(*m, range);
+    if (held < asked.trees && offset(range) != (uint32_t)i)
+      return m->fail(
+          formatted(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
+    held += range.trees;
+    if (held > asked.trees)
+      return m->fail(formatted(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
+                               range.seed, (long long)held));
+  }
+  if (held < asked.trees)
+    return m->fail(formatted(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
+                             asked.seed, ranges.back().seed, (long long)held,
+                             asked.trees));
+  return true;
+}
+
+// The parts of a morvex-uniform run are of its seed and hold, sorted by
+// their first trees (as refuse_shared_trees leaves them, none
+// overlapping), the trees F .. F + R - 1 one after the other.
+bool check_uniform_parts(merger *m, const run_asked &asked) {
+  const std::vector<tree_range> &ranges = m->ranges;
+  for (const tree_range &range : ranges)
+    if (range.seed != asked.seed)
+      return m->fail(
+          formatted(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
+  const unsigned __int128 end = (unsigned __int128)asked.first_tree + asked.trees;
+  unsigned __int128 next = asked.first_tree;
+  for (size_t i = 0; i < ranges.size(); i++) {
+    const tree_range &range = ranges[i];
+    const std::string place = place_of(*m, range);
+    if (range.first < next || range.end() > end)
+      return m->fail(
+          formatted(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
+                    (unsigned long long)(range.end() - 1),
+                    (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
+    if (range.first > next && i == 0)
+      return m->fail(formatted(kRunTreesMissingBefore, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1), place.c_str()));
+    if (range.first > next)
+      return m->fail(formatted(kRunTreesMissingBetween, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1),
+                               place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
+    next = range.end();
+  }
+  if (next < end)
+    return m->fail(formatted(kRunTreesMissingAfter, (unsigned long long)next,
+                             (unsigned long long)(end - 1),
+                             place_of(*m, ranges.back()).c_str()));
+  return true;
+}
+
+// Whether the records are exactly the run asked for (run_asked).
+bool check_run_asked(merger *m, const run_asked &asked) {
+  if (asked.trees <= 0) return check_run_of_no_trees(m, asked);
+  if (!m->first_no_trees_place.empty())
+    return m->fail(
+        formatted(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
+  if (is_uniform(m->out->kind)) return check_uniform_parts(m, asked);
+  if (asked.first_tree != 0)
+    return m->fail(formatted(kRunNotFromZero, m->first_place.c_str(),
+                             tally_kind_word(m->out->kind),
+                             (unsigned long long)asked.first_tree));
+  return check_morvex_parts(m, asked);
 }
 
 bool add_record(merger *m, const run_tallies &t, const std::string &place) {
@@ -195,14 +342,18 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
     m->first_place = place;
     m->first_record_seed = t.seed;
     m->first_record_first_tree = t.first_tree;
+    m->first_record_trees = t.trees;
     out.kind = t.kind;
     out.nodes = t.nodes;
     out.tables = t.tables;
   } else if (t.kind != out.kind || t.nodes != out.nodes || t.tables != out.tables) {
-    return m->fail(message(
+    return m->fail(formatted(
         kMismatch, place.c_str(), describe(t.kind, t.nodes, t.tables).c_str(),
         m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
   }
+  if (out.records == 1) m->second_place = place;
+  m->last_place = place;
+  if (t.trees <= 0 && m->first_no_trees_place.empty()) m->first_no_trees_place = place;
   out.records++;
   if (!add_checked(m, &m->all_trees, t.trees, place, "number of trees") ||
       (t.trees > 0 && !add_checked(m, &out.trees, t.trees, place, "number of trees")) ||
@@ -214,8 +365,8 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
   out.height_square_sum += t.height_square_sum;
   out.ipl_square_sum += t.ipl_square_sum;
   if (t.trees > 0 && !t.squares) out.squares = false;
-  return !t.tables || (merge_table(m, &out.heights, t.heights, place) &&
-                       merge_table(m, &out.ipls, t.ipls, place));
+  return !t.tables || (merge_table(m, &m->heights, t.heights, place) &&
+                       merge_table(m, &m->ipls, t.ipls, place));
 }
 
 // `name` is escaped.
@@ -226,16 +377,17 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
   std::string reason;
   for (;;) {
     const long first_line = line + 1;
-    switch (read_tallies(in, &t, &line, &reason)) {
+    m->memory.held = held_bytes(*m);
+    switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
-        if (line == 0) return m->fail(message(kEmptyInput, name.c_str()));
+          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+        if (line == 0) return m->fail(formatted(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
-        return m->fail(message(kAt, name.c_str(), line, reason.c_str()));
+          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+        return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
         if (!add_record(m, t, place) || !keep_range(m, t, first_line)) return false;
@@ -248,7 +400,8 @@ bool read_input(merger *m, const std::string &path) {
   if (path == "-") return read_stream(m, stdin, kStandardInput);
   const std::string name = escaped_bytes(path);
   FILE *in = fopen(path.c_str(), "r");
-  if (in == nullptr) return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
+  if (in == nullptr)
+    return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
   const bool read = read_stream(m, in, name);
   fclose(in);
   return read;
@@ -257,16 +410,22 @@ bool read_input(merger *m, const std::string &path) {
 }  // namespace
 
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
-                        std::string *why) {
+                        std::string *why, const run_asked *asked) {
   *out = merged_tallies{};
   merger m;
   m.out = out;
   m.why = why;
   for (const std::string &path : inputs)
     if (!read_input(&m, path)) return false;
+  // A fold's place is the last record read, whose rows it takes in.
+  if (!fold_tail(&m, &m.heights, m.last_place) || !fold_tail(&m, &m.ipls, m.last_place))
+    return false;
+  out->heights = std::move(m.heights.rows);
+  out->ipls = std::move(m.ipls.rows);
   if (!refuse_shared_trees(&m)) return false;
   if (out->trees == 0) out->trees = m.all_trees;
   find_one_run(&m);
+  if (asked != nullptr && !check_run_asked(&m, *asked)) return false;
   if (!out->squares) out->height_square_sum = out->ipl_square_sum = 0;
   return true;
 }

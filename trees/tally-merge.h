@@ -13,9 +13,12 @@
  * parts of one run, and of which, is found as well: of one seed, with no
  * trees missing between them.
  *
- * Cost: linear in the input, and n log n in its n records for the check of
- * shared trees.  Memory: the merged tables, 16 bytes an entry, and 40 bytes
- * a record of trees, each weighed against the memory at hand.  Prints
+ * Cost: O(n log n) for n records and table rows read: the records' rows
+ * are gathered and folded into the merged tables whenever they are as many
+ * as the tables hold, and the check of shared trees sorts the records.
+ * Memory: the merged tables, 16 bytes an entry, up to twice that while rows
+ * wait to be folded in, and 40 bytes a record of trees, weighed against the
+ * memory at hand as read once at the start (tally_memory).  Prints
  * nothing. */
 #ifndef MORVEX_TALLY_MERGE_H
 #define MORVEX_TALLY_MERGE_H
@@ -52,11 +55,25 @@ struct merged_tallies {
   std::string not_one_run;
 };
 
+/* The run the records must be, when the caller knows it: R trees of the
+ * seed S from the first tree F (morvex-uniform -r, -s, -o).  A run of
+ * morvex's kinds (b, p) split into k parts has them seeded S, S + 1, ...,
+ * S + k - 1, wrapped to the int range, each from tree 0; a run of
+ * morvex-uniform's, all of seed S and from their own first trees.  Either
+ * way the records that hold trees must hold together exactly the run's R
+ * trees, each once, and none other; with R <= 0 the run writes one record,
+ * of R trees, seed S and first tree F, and that must be all there is. */
+struct run_asked {
+  int trees = 0, seed = 0;
+  uint64_t first_tree = 0;
+};
+
 /* Reads every record of `inputs` in turn (paths; "-" is standard input)
- * into *out (output), checked and added up as above.  False at the first
- * fault, with *why (output) giving its place ("name:line: ...", the name
- * escaped) and its reason (tallies-texts.h). */
+ * into *out (output), checked and added up as above, and, when `asked` is
+ * not null, checked to be that run.  False at the first fault, with *why
+ * (output) giving its place ("name:line: ...", the name escaped) and its
+ * reason (tallies-texts.h). */
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
-                        std::string *why);
+                        std::string *why, const run_asked *asked = nullptr);
 
 #endif

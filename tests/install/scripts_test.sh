@@ -90,18 +90,18 @@ if command -v parallel >/dev/null 2>&1; then
   # By its full path from a folder of its own, and as the README runs it
   # from the source tree: a path relative to the parent of bin/.
   runs "$tree tree: morvex-parallel by its full path from elsewhere" "$work/elsewhere" \
-    "$work/expected" "$bin/morvex-parallel" -j 2 -- p -N40 -r30 -s5 -h
+    "$work/expected" "$bin/morvex-parallel" -p 2 -- p -N40 -r30 -s5 -h
   runs "$tree tree: morvex-parallel by a relative path" "$bin/.." "$work/expected" \
-    "bin/morvex-parallel" -j 2 -- p -N40 -r30 -s5 -h
+    "bin/morvex-parallel" -p 2 -- p -N40 -r30 -s5 -h
   refuses "morvex-parallel alone" "morvex-parallel: morvex not found beside morvex-parallel nor on PATH" \
-    "$work/alone/morvex-parallel" -j 2 -- p -N40 -r30 -s5
+    "$work/alone/morvex-parallel" -p 2 -- p -N40 -r30 -s5
   # -u: morvex-uniform beside the runner, and the bytes of its one run.
   "$bin/morvex-uniform" p -N40 -r30 -s5 -h >"$work/expected-uniform"
   runs "$tree tree: morvex-parallel -u by its full path from elsewhere" "$work/elsewhere" \
-    "$work/expected-uniform" "$bin/morvex-parallel" -u -j 2 -- p -N40 -r30 -s5 -h
+    "$work/expected-uniform" "$bin/morvex-parallel" -u -p 2 -- p -N40 -r30 -s5 -h
   refuses "morvex-parallel -u alone" \
     "morvex-parallel: morvex-uniform not found beside morvex-parallel nor on PATH" \
-    "$work/alone/morvex-parallel" -u -j 2 -- p -N40 -r30 -s5
+    "$work/alone/morvex-parallel" -u -p 2 -- p -N40 -r30 -s5
 else
   echo "GNU parallel missing (scripts/install-deps installs it): morvex-parallel is not run"
 fi

@@ -59,11 +59,18 @@ std::string refused_at(long line, const std::string &why) {
 TEST(MorvexMergeGolden, FixedTexts) {
   expect_fixed_texts({
       {morvex_merge_text::kUsage,
-       "Usage: morvex-merge [-T] [FILE...]\n"
+       "Usage: morvex-merge [-T] [-r R -s S [-o F]] [FILE...]\n"
        "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
        "into what one morvex run over all their trees prints.\n"
        "  -T  the tallies of that one run instead, when the records are its parts:\n"
-       "      of one seed, with no trees missing between them\n"},
+       "      of one seed, with no trees missing between them\n"
+       "  -r R -s S  refuse records that are not exactly the run of R trees and\n"
+       "      seed S: morvex's parts seeded S, S+1, ..., morvex-uniform's of seed S\n"
+       "  -o F  that morvex-uniform run's first tree (0 when not given)\n"},
+      {morvex_merge_text::kOptionValue,
+       "morvex-merge: -%c wants a whole number from %s to %s, not '%s'\n"},
+      {morvex_merge_text::kRunOptionsTogether,
+       "morvex-merge: -r and -s tell the run asked for together, and -o needs them\n"},
       {morvex_merge_text::kRefused, "morvex-merge: %s\n"},
       {morvex_merge_text::kNotOneRun, "morvex-merge: -T: %s\n"},
       {morvex_merge_text::kSquaresUnknown,
@@ -109,7 +116,7 @@ TEST(MorvexTallies, Golden) {
        {"b", "-x5", "-q"},
        "",
        "",
-       morvex_text::kUsageBadKind,
+       morvex_text::kUsage,
        1},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
@@ -720,8 +727,55 @@ TEST(MorvexMerge, ImpossibleRecords) {
        "",
        refused_at(12, formatted(kNoSuchValue, "IPL", "5")),
        1},
+      // Heights and IPLs each within the bounds of N nodes, but not together.
+      {"a tree of 3 nodes, height 2 and IPL 3: the complete tree's is 2",
+       {},
+       sums_record(1, "3", "2", "3"),
+       "",
+       refused_at(7,
+                  formatted(kIplSumOfHeights, "1 tree", "3 nodes", "2", "2", "2", "3")),
+       1},
+      {"two paths of 4 nodes with an IPL sum of 8: each has 6",
+       {},
+       sums_record(2, "4", "8", "8"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "2 trees", "4 nodes", "8", "12", "12", "8")),
+       1},
+      {"three trees of 5 nodes, heights adding up to 12, IPLs to 20",
+       {},
+       sums_record(3, "5", "12", "20"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "3 trees", "5 nodes", "12", "21", "27", "20")),
+       1},
+      {"heights 3 and 5 with IPLs 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record("kind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 0\nheight-sum 8\nipl-sum 17\n"
+              "height-square-sum 34\nipl-square-sum 149\nheights\n3 1\n5 1\nipls\n7 1\n"
+              "10 1\n"),
+       "",
+       refused_at(15, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
+      {"heights 3, 3 and 5 with IPLs 6, 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record(
+           "kind p\nnodes 5\ntrees 3\nseed 1\nfirst-tree 0\nheight-sum 11\nipl-sum 23\n"
+           "height-square-sum 43\nipl-square-sum 185\nheights\n3 2\n5 1\nipls\n6 1\n"
+           "7 1\n10 1\n"),
+       "",
+       refused_at(16, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
   };
   for (const golden_case &c : cases) expect_golden(kMerge, c);
+  // Tables that pair every height with an IPL it allows, paired in order.
+  const std::string paired = record(
+      "kind p\nnodes 5\ntrees 4\nseed 1\nfirst-tree 0\nheight-sum 16\nipl-sum 32\n"
+      "height-square-sum 66\nipl-square-sum 264\nheights\n3 1\n4 2\n5 1\nipls\n"
+      "6 1\n8 2\n10 1\nend\n");
+  const run_result r = merge(paired);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // R values from a to b with the sum S have a square sum from ceil(S^2 / R)
@@ -746,20 +800,20 @@ TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
       {"an IPL square too few", 3, 5, 9, 18, "27", "107",
        refused_at(10, formatted(kSquareSumRange, "IPL", trees3, nodes5, "18", "108",
                                 "108", "107"))},
-      {"the least square sum of heights adding up to 12", 3, 5, 12, 18, "48", "108", ""},
-      {"the greatest", 3, 5, 12, 18, "50", "108", ""},
-      {"the bound, odd where the sum is even", 3, 5, 12, 18, "51", "108",
+      {"the least square sum of heights adding up to 12", 3, 5, 12, 23, "48", "179", ""},
+      {"the greatest", 3, 5, 12, 23, "50", "179", ""},
+      {"the bound, odd where the sum is even", 3, 5, 12, 23, "51", "179",
        refused_at(9, formatted(kSquareSumParity, "height", trees3, nodes5, "12", "51"))},
-      {"an IPL square sum of the other parity", 3, 5, 12, 20, "50", "135",
-       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "20", "135"))},
-      {"below the least", 3, 5, 12, 18, "47", "108",
+      {"an IPL square sum of the other parity", 3, 5, 12, 22, "50", "163",
+       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "22", "163"))},
+      {"below the least", 3, 5, 12, 23, "47", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "47"))},
-      {"past the greatest", 3, 5, 12, 18, "52", "108",
+      {"past the greatest", 3, 5, 12, 23, "52", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "52"))},
-      {"one tree: its value squared", 1, 5, 4, 6, "16", "36", ""},
-      {"one tree, not its value squared", 1, 5, 4, 6, "15", "36",
+      {"one tree: its value squared", 1, 5, 4, 7, "16", "49", ""},
+      {"one tree, not its value squared", 1, 5, 4, 7, "15", "49",
        refused_at(9, formatted(kSquareSumRange, "height", "1 tree", nodes5, "4", "16",
                                "16", "15"))},
       {"two paths of 2^31 - 1 nodes: IPLs squared past 2^123", 2, 2147483647, 4294967294,
@@ -969,6 +1023,172 @@ TEST(MorvexMerge, TalliesOfTheOneRun) {
   const std::string b = morvex_out({"b", "-N30", "-r40", "-s2", "-T", "-h"});
   EXPECT_EQ(merge(a, {"-T"}).out, a);
   EXPECT_EQ(merge(a + b, {"-T"}).status, 1);
+}
+
+// -r R -s S [-o F]: the records are exactly the run asked for, with and
+// without -T.  morvex's parts are seeded S, S + 1, ... (wrapped to the int
+// range) and hold R trees in all; morvex-uniform's are of seed S and hold
+// the trees F .. F + R - 1 each once.  Leftovers of an earlier run, parts
+// missing or short, another seed's part and trees given to two parts are
+// refused, naming the record.
+TEST(MorvexMerge, TheRunAskedFor) {
+  const std::string dir = testing::TempDir();
+  // An earlier run of four parts of 250 trees, two of whose files a run of
+  // two parts of 500 wrote over.
+  std::vector<std::string> parts;
+  for (int i = 0; i < 4; i++) {
+    parts.push_back(dir + "/morvex_merge_run_part-" + std::to_string(i));
+    const std::string trees = i < 2 ? "-r500" : "-r250";
+    const std::string bytes =
+        morvex_out({"p", "-N1000", trees, "-s" + std::to_string(100 + i), "-T"});
+    FILE *f = fopen(parts.back().c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(bytes.c_str(), f);
+    fclose(f);
+  }
+  const auto at = [&](int part) { return parts[(size_t)part] + ":1"; };
+  const auto p = [](int trees, int seed) {
+    return morvex_out(
+        {"p", "-N5", "-r" + std::to_string(trees), "-s" + std::to_string(seed), "-T"});
+  };
+  const std::string u0 = uniform_record("uniform-p", 500, 3, 0);
+  const std::string u1 = uniform_record("uniform-p", 500, 3, 500);
+  const std::string u_whole = uniform_record("uniform-p", 1000, 3, 0);
+  const std::string one_node = averages(1, 0, 2);
+  const auto run = [](const char *trees, const char *seed, const char *first = nullptr) {
+    std::vector<std::string> args = {"-r", trees, "-s", seed};
+    if (first != nullptr) args.insert(args.end(), {"-o", first});
+    return args;
+  };
+  const auto in = [](long line) { return kStdin + ":" + std::to_string(line); };
+  const golden_case cases[] = {
+      {"morvex's parts of seeds 1 and 2 in either order", run("7", "1"),
+       p(3, 2) + p(4, 1), merge(p(3, 2) + p(4, 1)).out, "", 0},
+      {"the leftovers of an earlier run among the files",
+       {"-r", "1000", "-s", "100", parts[0], parts[1], parts[2], parts[3]},
+       "",
+       "",
+       refused(formatted(kRunPartBeyond, at(2).c_str(), 1000, 100, 102, 1250LL)),
+       1},
+      {"the same with -T and the values in the options' own arguments",
+       {"-T", "-r1000", "-s100", parts[0], parts[1], parts[2], parts[3]},
+       "",
+       "",
+       refused(formatted(kRunPartBeyond, at(2).c_str(), 1000, 100, 102, 1250LL)),
+       1},
+      {"all four files as a run of 1500",
+       {"-r1500", "-s100", parts[3], parts[2], parts[1], parts[0]},
+       "",
+       run_program(kMerge, parts).out,
+       "",
+       0},
+      {"a part short: 1500 of 1501 trees",
+       {"-r1501", "-s100", parts[0], parts[1], parts[2], parts[3]},
+       "",
+       "",
+       refused(formatted(kRunPartsShort, at(3).c_str(), 100, 103, 1500LL, 1501)),
+       1},
+      {"the part of seed 102 missing",
+       {"-r1250", "-s100", parts[0], parts[1], parts[3]},
+       "",
+       "",
+       refused(formatted(kRunPartMissing, 102, at(3).c_str())),
+       1},
+      {"the first part missing",
+       {"-r1000", "-s100", parts[1], parts[2], parts[3]},
+       "",
+       "",
+       refused(formatted(kRunPartMissing, 100, at(1).c_str())),
+       1},
+      {"another seed's part beside a whole run", run("7", "1"),
+       p(3, 1) + p(4, 2) + p(2, 9), "",
+       refused(formatted(kRunPartBeyond, in(23).c_str(), 7, 1, 9, 9LL)), 1},
+      {"seeds wrapped past 2147483647", run("7", "2147483647"),
+       p(4, -2147483648) + p(3, 2147483647),
+       merge(p(4, -2147483648) + p(3, 2147483647)).out, "", 0},
+      {"a record of no trees among the parts", run("7", "1"), p(3, 1) + p(0, 5) + p(4, 2),
+       "", refused(formatted(kRunRecordOfNoTrees, in(12).c_str(), 7)), 1},
+      {"-o for morvex's kinds", run("7", "1", "4"), p(3, 1) + p(4, 2), "",
+       refused(formatted(kRunNotFromZero, in(1).c_str(), "p", 4ULL)), 1},
+      {"a run of no trees: its one record", run("0", "5"), p(0, 5),
+       morvex_out({"p", "-N5", "-r0", "-s5"}), "", 0},
+      {"a run of no trees: a record of another seed", run("0", "5"), p(0, 6), "",
+       refused(formatted(kRunOtherSeed, in(1).c_str(), 6, 5)), 1},
+      {"a run of no trees: a record of trees", run("0", "5"), p(2, 5), "",
+       refused(formatted(kRunOtherTrees, in(1).c_str(), 2, 0)), 1},
+      {"a run of no trees: two records", run("-1", "5"), p(-1, 5) + p(-1, 5), "",
+       refused(formatted(kRunOneRecord, in(12).c_str(), -1)), 1},
+      {"a run of no trees: a uniform record from another first tree", run("0", "3", "5"),
+       uniform_record("uniform-p", 0, 3, 4), "",
+       refused(formatted(kRunOtherFirstTree, in(1).c_str(), 4ULL, 5ULL)), 1},
+      {"morvex-uniform's two parts in either order", run("1000", "3"), u1 + u0, one_node,
+       "", 0},
+      {"the same with -T: the record of the run", with(run("1000", "3"), "-T"), u1 + u0,
+       u_whole, "", 0},
+      {"a run from tree 40 with -o", run("1000", "3", "40"),
+       uniform_record("uniform-p", 1000, 3, 40), one_node, "", 0},
+      {"a uniform run short of one tree: 999 of 1000", run("1000", "3"),
+       u0 + uniform_record("uniform-p", 499, 3, 500), "",
+       refused(formatted(kRunTreesMissingAfter, 999ULL, 999ULL, in(12).c_str())), 1},
+      {"trees 0 to 9 missing", run("1000", "3"),
+       uniform_record("uniform-p", 490, 3, 10) + u1, "",
+       refused(formatted(kRunTreesMissingBefore, 0ULL, 9ULL, in(1).c_str())), 1},
+      {"trees 400 to 499 missing", run("1000", "3"),
+       u1 + uniform_record("uniform-p", 400, 3, 0), "",
+       refused(formatted(kRunTreesMissingBetween, 400ULL, 499ULL, in(12).c_str(),
+                         in(1).c_str())),
+       1},
+      {"another seed's part among them", run("1000", "3"),
+       u0 + uniform_record("uniform-p", 500, 4, 0) + u1, "",
+       refused(formatted(kRunOtherSeed, in(12).c_str(), 4, 3)), 1},
+      {"trees given to two parts", run("1000", "3"),
+       uniform_record("uniform-p", 501, 3, 0) + u1, "",
+       refused(
+           formatted(kSharedTrees, in(12).c_str(), in(1).c_str(), "uniform-p", 1ULL, 3)),
+       1},
+      {"trees past the run's last", run("1000", "3"),
+       u0 + u1 + uniform_record("uniform-p", 5, 3, 1000), "",
+       refused(
+           formatted(kRunTreesOutside, in(23).c_str(), 1000ULL, 1004ULL, 0ULL, 999ULL)),
+       1},
+      {"trees before the run's first", run("1000", "3", "500"), u0 + u1, "",
+       refused(formatted(kRunTreesOutside, in(1).c_str(), 0ULL, 499ULL, 500ULL, 1499ULL)),
+       1},
+      {"-r without -s",
+       {"-r", "1000"},
+       u0,
+       "",
+       morvex_merge_text::kRunOptionsTogether,
+       1},
+      {"-o without -r and -s",
+       {"-o5"},
+       u0,
+       "",
+       morvex_merge_text::kRunOptionsTogether,
+       1},
+      {"-r with no value", {"-s3", "-r"}, u0, "", morvex_merge_text::kUsage, 1},
+      {"-r past the int range",
+       {"-r2147483648", "-s3"},
+       u0,
+       "",
+       formatted(morvex_merge_text::kOptionValue, 'r', "-2147483648", "2147483647",
+                 "2147483648"),
+       1},
+      {"-s with a letter",
+       {"-r5", "-s3x"},
+       u0,
+       "",
+       formatted(morvex_merge_text::kOptionValue, 's', "-2147483648", "2147483647", "3x"),
+       1},
+      {"-o negative",
+       {"-r5", "-s3", "-o", "-1"},
+       u0,
+       "",
+       formatted(morvex_merge_text::kOptionValue, 'o', "0", "100000000000000000", "-1"),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+  for (const std::string &path : parts) remove(path.c_str());
 }
 
 // Two records of one kind, N and seed hold the same first trees: merged,

@@ -18,7 +18,6 @@ sweep=$bin/morvex-sweep
 # shellcheck source-path=SCRIPTDIR source=../../install/docs_tools.sh
 . "$source_dir/tests/install/docs_tools.sh"
 scratch_dir morvex-sweep-test
-source=$source_dir
 need_tools gnuplot
 command -v parallel >/dev/null 2>&1 || {
   echo "GNU parallel missing (scripts/install-deps installs it): skipped"
@@ -309,7 +308,6 @@ a seed that is no number%-s wants an int seed, from -2147483648 to 2147483647, n
 a seed of a minus sign alone%-s wants an int seed%p -N 10:100 -r 5 -s - -o $prefix
 a seed of minus zero%-s wants an int seed%p -N 10:100 -r 5 -s -0 -o $prefix
 no parts%-j wants a number from 1 to 999999, not '0'%p -N 10:100 -r 5 -j 0 -o $prefix
-parts sharing seeds across sizes%-j: with more than 4295 sizes (9453), at most 32704 parts keep every part's seed its own, not 32705%p -N 1000:2000000000:1500 -r 5 -j 32705 -o $prefix
 too many threads%-j: morvex-uniform runs at most 1024 threads, not 2000%p -u -N 10:100 -r 5 -j 2000 -o $prefix
 a prefix in no directory%cannot write '$work/out/none/p.tsv': cannot write into the folder '$work/out/none'%p -N 10:100 -r 5 -o $work/out/none/p
 a directory for a prefix%-o wants a prefix for file names, not the directory '$work/out/'%p -N 10:100 -r 5 -o $work/out/
