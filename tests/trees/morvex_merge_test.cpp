@@ -59,14 +59,17 @@ std::string refused_at(long line, const std::string &why) {
 TEST(MorvexMergeGolden, FixedTexts) {
   expect_fixed_texts({
       {morvex_merge_text::kUsage,
-       "Usage: morvex-merge [-T] [-r R -s S [-o F]] [FILE...]\n"
+       "Usage: morvex-merge [-T | -t] [-r R -s S [-o F]] [FILE...]\n"
        "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
        "into what one morvex run over all their trees prints.\n"
        "  -T  the tallies of that one run instead, when the records are its parts:\n"
        "      of one seed, with no trees missing between them\n"
+       "  -t  the merged sums, means, standard errors and tables as TSV\n"
        "  -r R -s S  refuse records that are not exactly the run of R trees and\n"
        "      seed S: morvex's parts seeded S, S+1, ..., morvex-uniform's of seed S\n"
        "  -o F  that morvex-uniform run's first tree (0 when not given)\n"},
+      {morvex_merge_text::kTsvHeader,
+       "kind\tnodes\ttrees\tmeasure\tsum\tsquare-sum\tmean\tse\tvalue\tcount\n"},
       {morvex_merge_text::kOptionValue,
        "morvex-merge: -%c wants a whole number from %s to %s, not '%s'\n"},
       {morvex_merge_text::kRunOptionsTogether,
@@ -1189,6 +1192,86 @@ TEST(MorvexMerge, TheRunAskedFor) {
   };
   for (const golden_case &c : cases) expect_golden(kMerge, c);
   for (const std::string &path : parts) remove(path.c_str());
+}
+
+// -t: a header line, then the heights' rows and the IPLs', each with the
+// run's kind, N and R and the measure's exact sum, square sum, mean and
+// standard error; one row a measure without tables.
+TEST(MorvexMerge, TheMergedTalliesAsTsv) {
+  const std::string header = morvex_merge_text::kTsvHeader;
+  // Heights 3 and 4, IPLs 6 and 7: each mean 3.5 or 6.5, each standard
+  // error sqrt(0.5 / 2) = 0.5.
+  const std::string sums = "p\t5\t2\theight\t7\t25\t3.5\t0.5\t";
+  const std::string ipl_sums = "p\t5\t2\tipl\t13\t85\t6.5\t0.5\t";
+  // A path of 2^31 - 1 nodes and the tree of height one less, whose IPL is
+  // one less: in doubles Q - S^2 / R loses every digit of the variance.
+  const std::string wide = record(
+      "kind p\nnodes 2147483647\ntrees 2\nseed 1\nfirst-tree 0\nheight-sum 4294967293\n"
+      "ipl-sum 4611686011984936961\nheight-square-sum 9223372023969873925\n"
+      "ipl-square-sum 10633823936568766065745602979571957761\nend\n");
+  const golden_case cases[] = {
+      {"a record without tables",
+       {"-t"},
+       kGoodP5,
+       header + sums + "\t\n" + ipl_sums + "\t\n",
+       "",
+       0},
+      {"with tables: a row a value",
+       {"-t"},
+       kGoodP5Tables,
+       header + sums + "3\t1\n" + sums + "4\t1\n" + ipl_sums + "6\t1\n" + ipl_sums +
+           "7\t1\n",
+       "",
+       0},
+      {"two records, their tables' counts added",
+       {"-t"},
+       kGoodP5Tables + kGoodP5Tables.substr(0, 45) + "2" + kGoodP5Tables.substr(46),
+       header + "p\t5\t4\theight\t14\t50\t3.5\t0.28867513459481287\t3\t2\n" +
+           "p\t5\t4\theight\t14\t50\t3.5\t0.28867513459481287\t4\t2\n" +
+           "p\t5\t4\tipl\t26\t170\t6.5\t0.28867513459481287\t6\t2\n" +
+           "p\t5\t4\tipl\t26\t170\t6.5\t0.28867513459481287\t7\t2\n",
+       "",
+       0},
+      {"one tree: no standard error",
+       {"-t"},
+       uniform_record("uniform-b", 1, 3, 0),
+       header + "uniform-b\t1\t1\theight\t1\t1\t1\tnan\t\t\n" +
+           "uniform-b\t1\t1\tipl\t0\t0\t0\tnan\t\t\n",
+       "",
+       0},
+      {"no trees: no mean",
+       {"-t"},
+       kNoTreesP5,
+       header + "p\t5\t-3\theight\t0\t0\tnan\tnan\t\t\n" +
+           "p\t5\t-3\tipl\t0\t0\tnan\tnan\t\t\n",
+       "",
+       0},
+      {"version 1 without tables: square sums unknown",
+       {"-t"},
+       as_version_1(kGoodP5),
+       header + "p\t5\t2\theight\t7\t\t3.5\tnan\t\t\n" +
+           "p\t5\t2\tipl\t13\t\t6.5\tnan\t\t\n",
+       "",
+       0},
+      {"standard errors of values near 2^31 and 2^62, exact",
+       {"-t"},
+       wide,
+       header +
+           "p\t2147483647\t2\theight\t4294967293\t9223372023969873925\t2147483646.5\t0."
+           "5\t\t\n" +
+           "p\t2147483647\t2\tipl\t4611686011984936961\t106338239365687660657456029795719"
+           "57761\t2305843005992468480\t0.5\t\t\n",
+       "",
+       0},
+      {"with the check of the run asked for",
+       {"-t", "-r2", "-s1"},
+       kGoodP5,
+       header + sums + "\t\n" + ipl_sums + "\t\n",
+       "",
+       0},
+      {"-t and -T together", {"-t", "-T"}, kGoodP5, "", morvex_merge_text::kUsage, 1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
 }
 
 // Two records of one kind, N and seed hold the same first trees: merged,
