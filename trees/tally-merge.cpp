@@ -386,12 +386,12 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
     switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
         if (line == 0) return m->fail(message(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(message(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
         return m->fail(message(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);

@@ -428,6 +428,12 @@ TEST(MorvexMerge, Refusals) {
        refused(
            formatted(kCannotRead, "/nonexistent/tallies", "No such file or directory")),
        1},
+      {"a directory, which opens but cannot be read",
+       {"/"},
+       "",
+       "",
+       refused(formatted(kCannotRead, "/", "Is a directory")),
+       1},
       {"another kind",
        {},
        kGoodP5 + record("kind b\nnodes 5\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 3\n"

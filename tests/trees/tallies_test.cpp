@@ -360,7 +360,6 @@ TEST(TalliesGolden, FixedTexts) {
       {kAt, "%s:%ld: %s"},
       {kEmptyInput, "%s: empty, no tallies in it (the output of morvex -T)"},
       {kCannotRead, "cannot read '%s': %s"},
-      {kReadFailed, "%s: %s"},
       {kMismatch, "%s: tallies of %s do not match those of %s (%s)"},
       {kDescription, "kind %s, N = %llu, %s"},
       {kWithTables, "with tables"},
