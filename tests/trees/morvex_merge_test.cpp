@@ -643,18 +643,23 @@ TEST(MorvexMerge, Refusals) {
 
 // Every tree of N nodes has a height from ceil(log2(N + 1)) to N and an IPL
 // from that of the complete tree to N(N - 1)/2; the sums of R trees lie R
-// times those bounds apart.  The bounds themselves are accepted.
+// times those bounds apart.  The bounds themselves are accepted, and the
+// means printed are these, worked out by hand: the exact mean rounded to a
+// double (near 2^61 doubles are 256 apart: 2305843005992468481 rounds to
+// ...480, and the EPL mean ...5774 to ...5776).
 TEST(MorvexMerge, SumsAtTheBoundsOfTrees) {
   const struct {
     int trees;
     const char *nodes, *height_sum, *ipl_sum;
+    double mean_height, mean_ipl, mean_epl;
   } cases[] = {
-      {1, "1", "1", "0"},
-      {3, "5", "9", "18"},
-      {3, "5", "15", "30"},
-      {2, "2147483647", "62", "124554051588"},
-      {2, "2147483647", "4294967294", "4611686011984936962"},
-      {-3, "5", "0", "0"},
+      {1, "1", "1", "0", 1, 0, 2},
+      {3, "5", "9", "18", 3, 6, 16},
+      {3, "5", "15", "30", 5, 10, 20},
+      {2, "2147483647", "62", "124554051588", 31, 62277025794, 66571993088},
+      {2, "2147483647", "4294967294", "4611686011984936962", 2147483647,
+       2305843005992468480.0, 2305843010287435776.0},
+      {-3, "5", "0", "0", -0.0, -0.0, 10},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string("N = ") + c.nodes + ", sums " + c.height_sum + " " +
@@ -662,7 +667,14 @@ TEST(MorvexMerge, SumsAtTheBoundsOfTrees) {
     const run_result r = merge(sums_record(c.trees, c.nodes, c.height_sum, c.ipl_sum));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(visible_bytes(r.out),
+              visible_bytes(averages(c.mean_height, c.mean_ipl, c.mean_epl)));
   }
+  // The figures near 2^61 as printed, digit for digit.
+  const std::string near_2_61 =
+      merge(sums_record(2, "2147483647", "4294967294", "4611686011984936962")).out;
+  EXPECT_NE(near_2_61.find(" 2305843005992468480.000000\n"), std::string::npos);
+  EXPECT_NE(near_2_61.find(" 2305843010287435776.000000\n"), std::string::npos);
 }
 
 TEST(MorvexMerge, ImpossibleRecords) {
