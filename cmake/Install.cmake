@@ -2,7 +2,8 @@
 # the programs into bin/, the object module vestrel.o into lib/ with its
 # header in include/, the manual pages into share/man/man1 and man3.  The
 # scripts go into bin/ too, installed where their folders add them
-# (algokit_add_scripts of cmake/Toolkit.cmake).
+# (algokit_add_scripts of cmake/Toolkit.cmake), with the helper they source
+# (trees/shell).
 include(GNUInstallDirs)
 
 install(TARGETS morvex morvex-merge morvex-uniform morvex-theory lumetra tessam korvane filmaro

@@ -35,11 +35,14 @@ namespace {
 using namespace morvex_text;
 
 // Where the texts go: the results on standard output, the messages and the
-// progress line on standard error.  Set once, first thing in main.
-text_stream results_out{stdout, false}, messages_out{stderr, false};
+// progress line on standard error.  Made once, first thing in main, and
+// handed down to whatever writes.
+struct run_streams {
+  text_stream results, messages;
+};
 
-[[noreturn]] void exit_with_message(const char *message) {
-  put_text(messages_out, message);
+[[noreturn]] void exit_with_message(const run_streams &io, const char *message) {
+  put_text(io.messages, message);
   exit(1);
 }
 
@@ -50,13 +53,13 @@ struct tree_source {
   bst_record *bst;  // kind p only
 };
 
-tree_source prepare(const morvex_settings &s) {
+tree_source prepare(const run_streams &io, const morvex_settings &s) {
   tree_source source{s.kind, s.nodes, nullptr};
   if (s.kind == 'b') {
-    if (!init_bin_tree_gen(s.nodes)) exit_with_message(kBinTreeInitError);
+    if (!init_bin_tree_gen(s.nodes)) exit_with_message(io, kBinTreeInitError);
   } else {
     source.bst = init_bst(s.nodes);
-    if (source.bst == nullptr) exit_with_message(kVestrelInitError);
+    if (source.bst == nullptr) exit_with_message(io, kVestrelInitError);
   }
   return source;
 }
@@ -105,11 +108,11 @@ frequency_table start_table(int64_t last) {
 }
 
 // The rows in ascending order of value, under the results' heading.
-void print_table(const char *heading, frequency_table *t) {
-  print_table_heading(results_out, heading);
+void print_table(const text_stream &out, const char *heading, frequency_table *t) {
+  print_table_heading(out, heading);
   const size_t rows = sort_value_counts(&t->counts);
   for (size_t i = 0; i < rows; i++)
-    print_table_row(results_out, t->counts.slots[i].value, t->counts.slots[i].count);
+    print_table_row(out, t->counts.slots[i].value, t->counts.slots[i].count);
 }
 
 // The same rows for the tallies writer, sorted when it first asks.
@@ -153,9 +156,10 @@ void add_tree(run_sums *t, int height, long long ipl) {
   t->ipl_square_sum += (unsigned __int128)ipl * (unsigned __int128)ipl;
 }
 
-void draw_trees(const tree_source &source, int trees, run_sums *t) {
+void draw_trees(const run_streams &io, const tree_source &source, int trees,
+                run_sums *t) {
   progress_line progress =
-      start_progress(trees, isatty(STDERR_FILENO), messages_out, monotonic_seconds);
+      start_progress(trees, isatty(STDERR_FILENO), io.messages, monotonic_seconds);
   for (int i = 0; i < trees; i++) {
     int height;
     long long ipl;
@@ -163,7 +167,7 @@ void draw_trees(const tree_source &source, int trees, run_sums *t) {
     add_tree(t, height, ipl);
     if (!count_tree_value(&t->heights, height) || !count_tree_value(&t->ipls, ipl)) {
       end_progress(progress);
-      exit_with_message(kAllocationError);
+      exit_with_message(io, kAllocationError);
     }
     tick_progress(&progress, i + 1);
   }
@@ -182,26 +186,28 @@ void free_tables(run_sums *t) {
 }
 
 // The averages, and in table mode the two tables after them.
-void run_results(const tree_source &source, const morvex_settings &s) {
+void run_results(const run_streams &io, const tree_source &source,
+                 const morvex_settings &s) {
   run_sums t;
   if (s.table) start_tables(source, &t);
-  draw_trees(source, s.trees, &t);
-  print_averages(results_out, t.height_sum, t.ipl_sum, s.trees, (uint64_t)source.nodes);
+  draw_trees(io, source, s.trees, &t);
+  print_averages(io.results, t.height_sum, t.ipl_sum, s.trees, (uint64_t)source.nodes);
   if (s.table) {
-    print_table(kHeightTable, &t.heights);
-    print_table(kIplTable, &t.ipls);
+    print_table(io.results, kHeightTable, &t.heights);
+    print_table(io.results, kIplTable, &t.ipls);
     free_tables(&t);
   }
 }
 
 /* -T: the run's exact tallies instead of its results, for morvex-merge.
  * The tables, in table mode, are the same counts and cost as there. */
-void run_tally_mode(const tree_source &source, const morvex_settings &s) {
+void run_tally_mode(const run_streams &io, const tree_source &source,
+                    const morvex_settings &s) {
   run_sums t;
   t.exact = true;
   if (s.table) start_tables(source, &t);
-  draw_trees(source, s.trees, &t);
-  if (t.exact_overflow) exit_with_message(kExactSumOverflow);
+  draw_trees(io, source, s.trees, &t);
+  if (t.exact_overflow) exit_with_message(io, kExactSumOverflow);
   run_tallies head;
   head.kind = s.kind == 'b' ? tally_kind::b : tally_kind::p;
   head.nodes = (uint64_t)s.nodes;
@@ -257,12 +263,20 @@ void print_settings(const morvex_settings &s) {
 }
 
 // Output lost on the way (a full disk, say) is a failure, not a success.
-void check_output_written() {
-  if (fflush(stdout) != 0 || ferror(stdout)) exit_with_message(kWriteError);
+void check_output_written(const run_streams &io) {
+  if (fflush(stdout) != 0 || ferror(stdout)) exit_with_message(io, kWriteError);
+}
+
+/* So are lost messages: a drawing's measures, or a progress line, that
+ * standard error did not take.  No message can tell of it, so the status
+ * alone does. */
+void check_messages_written() {
+  if (fflush(stderr) != 0 || ferror(stderr)) exit(1);
 }
 
 // One tree: its markup alone on standard output, its measures on standard error.
-void run_drawing(const tree_source &source, const morvex_settings &s) {
+void run_drawing(const run_streams &io, const tree_source &source,
+                 const morvex_settings &s) {
   int height;
   long long ipl;
   if (source.kind == 'b') {
@@ -278,39 +292,39 @@ void run_drawing(const tree_source &source, const morvex_settings &s) {
     ipl = bst_full_ipl(source.bst);
   }
   // The measures follow the whole drawing, and only a drawing that was written.
-  check_output_written();
-  print_text(messages_out, kDrawnHeight, height);
-  print_text(messages_out, kDrawnIpl, ipl);
+  check_output_written(io);
+  print_text(io.messages, kDrawnHeight, height);
+  print_text(io.messages, kDrawnIpl, ipl);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  results_out = text_stream_for(stdout);
-  messages_out = text_stream_for(stderr);
+  const run_streams io{text_stream_for(stdout), text_stream_for(stderr)};
   morvex_settings settings = default_settings((int)time(nullptr));
   switch (read_options(argc, argv, &settings)) {
     case OPTIONS_OK:
       break;
-    case OPTIONS_BAD_KIND:
-      exit_with_message(kUsageBadKind);
+    case OPTIONS_BAD_ARGUMENT:
+      exit_with_message(io, kUsage);
     case OPTIONS_NOT_OPTION:
-      exit_with_message(kUsageNotOption);
+      exit_with_message(io, kUsageNotOption);
   }
   if (settings.query) {
     print_settings(settings);
-    check_output_written();
+    check_output_written(io);
     return 0;
   }
   own_srand((unsigned)settings.seed);
-  const tree_source source = prepare(settings);
+  const tree_source source = prepare(io, settings);
   if (settings.draw)
-    run_drawing(source, settings);
+    run_drawing(io, source, settings);
   else if (settings.tally_output)
-    run_tally_mode(source, settings);
+    run_tally_mode(io, source, settings);
   else
-    run_results(source, settings);
-  check_output_written();
+    run_results(io, source, settings);
+  check_output_written(io);
+  check_messages_written();
   release(source);
   return 0;
 }

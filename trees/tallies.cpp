@@ -6,11 +6,11 @@
 #include "tallies.h"
 
 #include <limits.h>
-#include <stdarg.h>
 #include <string.h>
 
 #include <algorithm>
 
+#include "formatted.h"
 #include "memory-budget.h"
 #include "tallies-texts.h"
 #include "wide-decimal.h"
@@ -164,15 +164,6 @@ std::string escaped_bytes(const std::string &bytes) {
 
 namespace {
 
-__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[512];
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 // Input quoted in a message.
 std::string quoted(const char *text) {
   return "'" + escaped_bytes(text) + "'";
@@ -263,11 +254,11 @@ bool fail_with(line_reader *r, const std::string &why) {
 // number's text.
 bool read_named_line(line_reader *r, const char *name, const char **value_text) {
   const got g = next_line(r);
-  if (g == got::end_of_input) return fail_with(r, message(kCutBefore, name));
+  if (g == got::end_of_input) return fail_with(r, formatted(kCutBefore, name));
   if (g == got::bad) return false;
   const size_t name_length = strlen(name);
   if (strncmp(r->text, name, name_length) != 0 || r->text[name_length] != ' ')
-    return fail_with(r, message(kNotField, name, quoted(r->text).c_str()));
+    return fail_with(r, formatted(kNotField, name, quoted(r->text).c_str()));
   *value_text = r->text + name_length + 1;
   return true;
 }
@@ -275,7 +266,7 @@ bool read_named_line(line_reader *r, const char *name, const char **value_text) 
 bool out_of_range(line_reader *r, const char *name, const std::string &low,
                   const std::string &high, const char *text) {
   return fail_with(
-      r, message(kFieldRange, name, low.c_str(), high.c_str(), quoted(text).c_str()));
+      r, formatted(kFieldRange, name, low.c_str(), high.c_str(), quoted(text).c_str()));
 }
 
 // "<name> <integer>" with the integer in [low, high].
@@ -317,12 +308,12 @@ bool sum_is_possible(line_reader *r, const run_shape &run, const char *what, int
   if ((u128)sum >= low && (u128)sum <= high) return true;
   const char *trees = run.of_trees.c_str(), *nodes = run.of_nodes.c_str();
   if (low > (u128)INT64_MAX)
-    return fail_with(r, message(kSumPastRange, what, trees, nodes));
+    return fail_with(r, formatted(kSumPastRange, what, trees, nodes));
   if (high > (u128)INT64_MAX)
-    return fail_with(r, message(kSumAtLeast, what, trees, nodes, decimal(low).c_str(),
-                                decimal(sum).c_str()));
-  return fail_with(r, message(kSumRange, what, trees, nodes, decimal(low).c_str(),
-                              decimal(high).c_str(), decimal(sum).c_str()));
+    return fail_with(r, formatted(kSumAtLeast, what, trees, nodes, decimal(low).c_str(),
+                                  decimal(sum).c_str()));
+  return fail_with(r, formatted(kSumRange, what, trees, nodes, decimal(low).c_str(),
+                                decimal(high).c_str(), decimal(sum).c_str()));
 }
 
 // R trees whose heights add up to H: their IPLs add up to at least what
@@ -341,9 +332,9 @@ bool ipl_sum_fits_heights(line_reader *r, const run_shape &run, int64_t height_s
   const u128 most = even * low.most + above * high.most;
   if ((u128)ipl_sum >= least && (u128)ipl_sum <= most) return true;
   return fail_with(r,
-                   message(kIplSumOfHeights, run.of_trees.c_str(), run.of_nodes.c_str(),
-                           decimal(height_sum).c_str(), decimal(least).c_str(),
-                           decimal(most).c_str(), decimal(ipl_sum).c_str()));
+                   formatted(kIplSumOfHeights, run.of_trees.c_str(), run.of_nodes.c_str(),
+                             decimal(height_sum).c_str(), decimal(least).c_str(),
+                             decimal(most).c_str(), decimal(ipl_sum).c_str()));
 }
 
 /* R values x_i in [a, b] with the sum S have a square sum Q from
@@ -370,14 +361,14 @@ bool square_sum_is_possible(line_reader *r, const run_shape &run, const char *wh
   const square_bounds q = squares_of(run.trees, sum, least, most);
   if (square_sum < q.least || square_sum > q.most)
     return fail_with(
-        r, message(kSquareSumRange, what, run.of_trees.c_str(), run.of_nodes.c_str(),
-                   decimal(sum).c_str(), decimal(q.least).c_str(),
-                   decimal(q.most).c_str(), decimal(square_sum).c_str()));
+        r, formatted(kSquareSumRange, what, run.of_trees.c_str(), run.of_nodes.c_str(),
+                     decimal(sum).c_str(), decimal(q.least).c_str(),
+                     decimal(q.most).c_str(), decimal(square_sum).c_str()));
   // Each value and its square are both even or both odd.
   if (((square_sum ^ (u128)sum) & 1) != 0)
     return fail_with(
-        r, message(kSquareSumParity, what, run.of_trees.c_str(), run.of_nodes.c_str(),
-                   decimal(sum).c_str(), decimal(square_sum).c_str()));
+        r, formatted(kSquareSumParity, what, run.of_trees.c_str(), run.of_nodes.c_str(),
+                     decimal(sum).c_str(), decimal(square_sum).c_str()));
   return true;
 }
 
@@ -438,8 +429,8 @@ bool pair_with_heights(line_reader *r, height_walk *w, const tally_entry &ipl) {
   while (left > 0 && w->row < w->heights->size()) {
     const tally_entry &height = (*w->heights)[w->row];
     if ((u128)ipl.value < w->allowed.least || (u128)ipl.value > w->allowed.most)
-      return fail_with(r, message(kNoTreeOfBoth, decimal(height.value).c_str(),
-                                  decimal(ipl.value).c_str()));
+      return fail_with(r, formatted(kNoTreeOfBoth, decimal(height.value).c_str(),
+                                    decimal(ipl.value).c_str()));
     const int64_t here = std::min(left, height.count - w->taken);
     left -= here;
     w->taken += here;
@@ -460,24 +451,25 @@ bool read_table(line_reader *r, const char *closing, u128 least, u128 most,
                 height_walk *walk) {
   for (;;) {
     const got g = next_line(r);
-    if (g == got::end_of_input) return fail_with(r, message(kCutInTable, what));
+    if (g == got::end_of_input) return fail_with(r, formatted(kCutInTable, what));
     if (g == got::bad) return false;
     if (strcmp(r->text, closing) == 0) return true;
     char *space = strchr(r->text, ' ');
     if (space == nullptr)
-      return fail_with(r, message(kNotTableLine, what, closing, quoted(r->text).c_str()));
+      return fail_with(r,
+                       formatted(kNotTableLine, what, closing, quoted(r->text).c_str()));
     *space = '\0';
     tally_entry e;
     if (!parse_integer(r->text, &e.value) || !parse_integer(space + 1, &e.count)) {
       *space = ' ';
-      return fail_with(r, message(kNotTableRow, what, quoted(r->text).c_str()));
+      return fail_with(r, formatted(kNotTableRow, what, quoted(r->text).c_str()));
     }
     if (e.value < 0 || (u128)e.value < least || (u128)e.value > most)
-      return fail_with(r, message(kNoSuchValue, what, decimal(e.value).c_str()));
+      return fail_with(r, formatted(kNoSuchValue, what, decimal(e.value).c_str()));
     if (!table->empty() && e.value <= table->back().value)
-      return fail_with(r, message(kValuesAscend, what));
+      return fail_with(r, formatted(kValuesAscend, what));
     if (e.count < 1 || e.count > INT_MAX)
-      return fail_with(r, message(kCountRange, INT_MAX));
+      return fail_with(r, formatted(kCountRange, INT_MAX));
     if (!pair_with_heights(r, walk, e) || !push_entry(r, table, e)) return false;
     add_row(sums, e);
   }
@@ -489,17 +481,17 @@ bool read_table(line_reader *r, const char *closing, u128 least, u128 most,
 bool check_table(line_reader *r, const char *what, const table_sums &sums, int64_t trees,
                  int64_t sum, bool squares_known, u128 *square_sum) {
   if (sums.counted != (u128)(trees > 0 ? trees : 0))
-    return fail_with(r, message(kCountsNotTrees, what));
-  if (sums.weighted != (u128)sum) return fail_with(r, message(kTableNotSum, what));
+    return fail_with(r, formatted(kCountsNotTrees, what));
+  if (sums.weighted != (u128)sum) return fail_with(r, formatted(kTableNotSum, what));
   if (squares_known && (sums.wide || sums.squares != *square_sum))
-    return fail_with(r, message(kTableNotSquareSum, what));
+    return fail_with(r, formatted(kTableNotSquareSum, what));
   if (!squares_known) *square_sum = sums.squares;
   return true;
 }
 
 bool read_kind(line_reader *r, tally_kind *kind) {
   const got g = next_line(r);
-  if (g == got::end_of_input) return fail_with(r, message(kCutBefore, "kind"));
+  if (g == got::end_of_input) return fail_with(r, formatted(kCutBefore, "kind"));
   if (g == got::bad) return false;
   for (int k = 0; k < 4; k++) {
     if (strncmp(r->text, "kind ", 5) == 0 && strcmp(r->text + 5, kKindWords[k]) == 0) {
@@ -507,7 +499,7 @@ bool read_kind(line_reader *r, tally_kind *kind) {
       return true;
     }
   }
-  return fail_with(r, message(kNotKind, quoted(r->text).c_str()));
+  return fail_with(r, formatted(kNotKind, quoted(r->text).c_str()));
 }
 
 // The fields from "nodes" to "first-tree".
@@ -596,7 +588,7 @@ bool read_record(line_reader *r, int version, run_tallies *t) {
   t->tables = strcmp(r->text, "heights") == 0;
   if (t->tables) return read_tables(r, b, t);
   if (strcmp(r->text, "end") != 0)
-    return fail_with(r, message(kNotTablesOrEnd, quoted(r->text).c_str()));
+    return fail_with(r, formatted(kNotTablesOrEnd, quoted(r->text).c_str()));
   return true;
 }
 
@@ -623,7 +615,7 @@ tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string
   if (strcmp(r.text, "morvex-tallies 1") == 0) version = 1;
   if (strcmp(r.text, "morvex-tallies 2") == 0) version = 2;
   if (version == 0) {
-    *why = message(kNotRecord, quoted(r.text).c_str());
+    *why = formatted(kNotRecord, quoted(r.text).c_str());
     return TALLY_BAD;
   }
   return read_record(&r, version, t) ? TALLY_READ : TALLY_BAD;

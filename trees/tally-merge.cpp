@@ -1,29 +1,23 @@
+// see tally-merge.h.  Only this file holds the ranges of trees the records
+// cover, sorted to find shared trees and the parts of one run, and the
+// merged tables, each an ascending head and an unsorted tail folded in.
 #include "tally-merge.h"
 
 #include <errno.h>
 #include <limits.h>
 #include <math.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 #include <tuple>
 
+#include "formatted.h"
 #include "tallies-texts.h"
 
 using namespace tallies_text;
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string message(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[1024];
-  vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The trees of one record, [first, first + trees) of the sequence of its
 // kind, N and seed, and where the record was read: (input, line) orders
@@ -74,14 +68,14 @@ struct merger {
 };
 
 std::string describe(tally_kind kind, uint64_t nodes, bool tables) {
-  return message(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
-                 tables ? kWithTables : kWithoutTables);
+  return formatted(kDescription, tally_kind_word(kind), (unsigned long long)nodes,
+                   tables ? kWithTables : kWithoutTables);
 }
 
 bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &place,
                  const char *what) {
   if (__builtin_add_overflow(*total, more, total))
-    return m->fail(message(kMergedPasses, place.c_str(), what));
+    return m->fail(formatted(kMergedPasses, place.c_str(), what));
   return true;
 }
 
@@ -103,7 +97,7 @@ bool fold_tail(merger *m, table_merge *table, const std::string &place) {
   std::vector<tally_entry> &rows = table->rows;
   if (table->head == rows.size()) return true;
   if (!memory_allows(m, (unsigned long long)rows.size() * sizeof(tally_entry)))
-    return m->fail(message(kMergedTablesTooLarge, place.c_str()));
+    return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
   const auto by_value = [](const tally_entry &a, const tally_entry &b) {
     return a.value < b.value;
   };
@@ -135,7 +129,7 @@ bool merge_table(merger *m, table_merge *into, const std::vector<tally_entry> &m
   if (rows.size() + more.size() > rows.capacity()) {
     const size_t grown = std::max(rows.capacity() * 2, rows.size() + more.size());
     if (!memory_allows(m, (unsigned long long)grown * sizeof(tally_entry)))
-      return m->fail(message(kMergedTablesTooLarge, place.c_str()));
+      return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
     rows.reserve(grown);
   }
   rows.insert(rows.end(), more.begin(), more.end());
@@ -153,8 +147,8 @@ bool keep_range(merger *m, const run_tallies &t, long line) {
   if (ranges.size() == ranges.capacity() &&
       !memory_allows(
           m, (unsigned long long)(ranges.capacity() * 2 + 16) * sizeof(tree_range)))
-    return m->fail(message(kRecordsTooMany,
-                           (m->inputs.back() + ":" + std::to_string(line)).c_str()));
+    return m->fail(formatted(kRecordsTooMany,
+                             (m->inputs.back() + ":" + std::to_string(line)).c_str()));
   ranges.push_back(
       {t.first_tree, t.nodes, line, t.seed, t.trees, (int)m->inputs.size() - 1, t.kind});
   return true;
@@ -190,9 +184,9 @@ bool refuse_shared_trees(merger *m) {
       if (later_place == place_of(*m, earlier) &&
           m->inputs[(size_t)later.input] != kStandardInput)
         return m->fail(
-            message(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
-      return m->fail(message(kSharedTrees, later_place.c_str(),
-                             place_of(*m, earlier).c_str(), kind, nodes, later.seed));
+            formatted(kSameRecordTwice, later_place.c_str(), kind, nodes, later.seed));
+      return m->fail(formatted(kSharedTrees, later_place.c_str(),
+                               place_of(*m, earlier).c_str(), kind, nodes, later.seed));
     }
     if (b.end() > a.end()) reach = i;
   }
@@ -210,7 +204,7 @@ void find_one_run(merger *m) {
     out.seed = m->first_record_seed;
     out.first_tree = m->first_record_first_tree;
     if (out.records != 1)
-      out.not_one_run = message(kRecordsOfNoTrees, (long long)out.records);
+      out.not_one_run = formatted(kRecordsOfNoTrees, (long long)out.records);
     return;
   }
   out.seed = ranges[0].seed;
@@ -218,19 +212,20 @@ void find_one_run(merger *m) {
   for (size_t i = 1; i < ranges.size(); i++) {
     const tree_range &before = ranges[i - 1], &range = ranges[i];
     if (range.seed != before.seed) {
-      out.not_one_run = message(kOtherSeed, place_of(*m, range).c_str(), range.seed,
-                                place_of(*m, before).c_str(), before.seed);
+      out.not_one_run = formatted(kOtherSeed, place_of(*m, range).c_str(), range.seed,
+                                  place_of(*m, before).c_str(), before.seed);
       return;
     }
     if (range.first != before.end()) {
       out.not_one_run =
-          message(kTreesMissing, (unsigned long long)before.end(),
-                  (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
-                  place_of(*m, range).c_str());
+          formatted(kTreesMissing, (unsigned long long)before.end(),
+                    (unsigned long long)(range.first - 1), place_of(*m, before).c_str(),
+                    place_of(*m, range).c_str());
       return;
     }
   }
-  if (out.trees > INT_MAX) out.not_one_run = message(kTreesOfNoRun, (long long)out.trees);
+  if (out.trees > INT_MAX)
+    out.not_one_run = formatted(kTreesOfNoRun, (long long)out.trees);
 }
 
 bool is_uniform(tally_kind kind) {
@@ -242,15 +237,15 @@ bool check_run_of_no_trees(merger *m, const run_asked &asked) {
   const merged_tallies &out = *m->out;
   const char *first = m->first_place.c_str();
   if (out.records > 1)
-    return m->fail(message(kRunOneRecord, m->second_place.c_str(), asked.trees));
+    return m->fail(formatted(kRunOneRecord, m->second_place.c_str(), asked.trees));
   if (m->first_record_trees != asked.trees)
-    return m->fail(message(kRunOtherTrees, first, m->first_record_trees, asked.trees));
+    return m->fail(formatted(kRunOtherTrees, first, m->first_record_trees, asked.trees));
   if (m->first_record_seed != asked.seed)
-    return m->fail(message(kRunOtherSeed, first, m->first_record_seed, asked.seed));
+    return m->fail(formatted(kRunOtherSeed, first, m->first_record_seed, asked.seed));
   if (m->first_record_first_tree != asked.first_tree)
-    return m->fail(message(kRunOtherFirstTree, first,
-                           (unsigned long long)m->first_record_first_tree,
-                           (unsigned long long)asked.first_tree));
+    return m->fail(formatted(kRunOtherFirstTree, first,
+                             (unsigned long long)m->first_record_first_tree,
+                             (unsigned long long)asked.first_tree));
   return true;
 }
 
@@ -279,15 +274,16 @@ bool check_morvex_parts(merger *m, const run_asked &asked) {
     const std::string place = place_of(*m, range);
     if (held < asked.trees && offset(range) != (uint32_t)i)
       return m->fail(
-          message(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
+          formatted(kRunPartMissing, part_seed(asked.seed, (uint32_t)i), place.c_str()));
     held += range.trees;
     if (held > asked.trees)
-      return m->fail(message(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
-                             range.seed, (long long)held));
+      return m->fail(formatted(kRunPartBeyond, place.c_str(), asked.trees, asked.seed,
+                               range.seed, (long long)held));
   }
   if (held < asked.trees)
-    return m->fail(message(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
-                           asked.seed, ranges.back().seed, (long long)held, asked.trees));
+    return m->fail(formatted(kRunPartsShort, place_of(*m, ranges.back()).c_str(),
+                             asked.seed, ranges.back().seed, (long long)held,
+                             asked.trees));
   return true;
 }
 
@@ -299,7 +295,7 @@ bool check_uniform_parts(merger *m, const run_asked &asked) {
   for (const tree_range &range : ranges)
     if (range.seed != asked.seed)
       return m->fail(
-          message(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
+          formatted(kRunOtherSeed, place_of(*m, range).c_str(), range.seed, asked.seed));
   const unsigned __int128 end = (unsigned __int128)asked.first_tree + asked.trees;
   unsigned __int128 next = asked.first_tree;
   for (size_t i = 0; i < ranges.size(); i++) {
@@ -307,22 +303,22 @@ bool check_uniform_parts(merger *m, const run_asked &asked) {
     const std::string place = place_of(*m, range);
     if (range.first < next || range.end() > end)
       return m->fail(
-          message(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
-                  (unsigned long long)(range.end() - 1),
-                  (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
+          formatted(kRunTreesOutside, place.c_str(), (unsigned long long)range.first,
+                    (unsigned long long)(range.end() - 1),
+                    (unsigned long long)asked.first_tree, (unsigned long long)(end - 1)));
     if (range.first > next && i == 0)
-      return m->fail(message(kRunTreesMissingBefore, (unsigned long long)next,
-                             (unsigned long long)(range.first - 1), place.c_str()));
+      return m->fail(formatted(kRunTreesMissingBefore, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1), place.c_str()));
     if (range.first > next)
-      return m->fail(message(kRunTreesMissingBetween, (unsigned long long)next,
-                             (unsigned long long)(range.first - 1),
-                             place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
+      return m->fail(formatted(kRunTreesMissingBetween, (unsigned long long)next,
+                               (unsigned long long)(range.first - 1),
+                               place_of(*m, ranges[i - 1]).c_str(), place.c_str()));
     next = range.end();
   }
   if (next < end)
-    return m->fail(message(kRunTreesMissingAfter, (unsigned long long)next,
-                           (unsigned long long)(end - 1),
-                           place_of(*m, ranges.back()).c_str()));
+    return m->fail(formatted(kRunTreesMissingAfter, (unsigned long long)next,
+                             (unsigned long long)(end - 1),
+                             place_of(*m, ranges.back()).c_str()));
   return true;
 }
 
@@ -331,12 +327,12 @@ bool check_run_asked(merger *m, const run_asked &asked) {
   if (asked.trees <= 0) return check_run_of_no_trees(m, asked);
   if (!m->first_no_trees_place.empty())
     return m->fail(
-        message(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
+        formatted(kRunRecordOfNoTrees, m->first_no_trees_place.c_str(), asked.trees));
   if (is_uniform(m->out->kind)) return check_uniform_parts(m, asked);
   if (asked.first_tree != 0)
-    return m->fail(message(kRunNotFromZero, m->first_place.c_str(),
-                           tally_kind_word(m->out->kind),
-                           (unsigned long long)asked.first_tree));
+    return m->fail(formatted(kRunNotFromZero, m->first_place.c_str(),
+                             tally_kind_word(m->out->kind),
+                             (unsigned long long)asked.first_tree));
   return check_morvex_parts(m, asked);
 }
 
@@ -352,7 +348,7 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
     out.nodes = t.nodes;
     out.tables = t.tables;
   } else if (t.kind != out.kind || t.nodes != out.nodes || t.tables != out.tables) {
-    return m->fail(message(
+    return m->fail(formatted(
         kMismatch, place.c_str(), describe(t.kind, t.nodes, t.tables).c_str(),
         m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
   }
@@ -386,13 +382,13 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
     switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
-        if (line == 0) return m->fail(message(kEmptyInput, name.c_str()));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
+        if (line == 0) return m->fail(formatted(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
-        return m->fail(message(kAt, name.c_str(), line, reason.c_str()));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
+        return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
         if (!add_record(m, t, place) || !keep_range(m, t, first_line)) return false;
@@ -405,7 +401,8 @@ bool read_input(merger *m, const std::string &path) {
   if (path == "-") return read_stream(m, stdin, kStandardInput);
   const std::string name = escaped_bytes(path);
   FILE *in = fopen(path.c_str(), "r");
-  if (in == nullptr) return m->fail(message(kCannotRead, name.c_str(), strerror(errno)));
+  if (in == nullptr)
+    return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
   const bool read = read_stream(m, in, name);
   fclose(in);
   return read;

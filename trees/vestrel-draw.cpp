@@ -15,6 +15,10 @@ const char *dtree_node_type = nullptr;
 // also when control_seq asked for a format that is not a safe one.
 key_conversion dtree_conversion = key_conversion::none;
 
+// node_type is the caller's text, used as a format only once
+// label_conversion has found it safe with the one int argument given here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 const char *node_label(const bst_node *node, char *storage) {
   switch (dtree_conversion) {
     case key_conversion::none:
@@ -28,6 +32,7 @@ const char *node_label(const bst_node *node, char *storage) {
   }
   return dtree_node_type;
 }
+#pragma GCC diagnostic pop
 
 /* A pending step of the walk: a node's pool index to draw it, kEmptyStep to
  * draw an empty subtree, or kCloseStep to close the inner node whose children

@@ -1,11 +1,11 @@
 #!/bin/sh
 # morvex-parallel against morvex alone on one run of kind p, side by side:
-# `morvex-parallel -- ARGS` (J parts, J the number of cores) and `morvex
-# ARGS`, each timed REPEATS times in turn, with the machine's load and
-# uptime, since other work on a shared machine moves both figures.  The
-# target is a wall time of at most 2.5 / J + 0.05 of morvex's.  Both runs
-# print the same bytes only for -j 1; here each output is checked to be
-# three averages lines.
+# `morvex-parallel -- ARGS` (its default split, J of the parts at once, J
+# the number of cores) and `morvex ARGS`, each timed REPEATS times in turn,
+# with the machine's load and uptime, since other work on a shared machine
+# moves both figures.  The target is a wall time of at most 2.5 / J + 0.05
+# of morvex's.  Both runs print the same bytes only for -p 1; here each
+# output is checked to be three averages lines.
 #   morvex-parallel_bench.sh SOURCE_DIR MORVEX MORVEX_MERGE [REPEATS [ARGS...]]
 set -eu
 source_dir=$1

@@ -66,6 +66,10 @@ conversion label_format(const char *label) {
   return conversions == 1 ? kind : conversion::none;
 }
 
+// The label is the fuzzer's text, used as a format only where the
+// reference check above found it safe with the one int argument given.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string expected_label(const char *label, conversion kind, int key) {
   if (kind == conversion::none) return label;
   std::vector<char> text(4096);
@@ -78,6 +82,7 @@ std::string expected_label(const char *label, conversion kind, int key) {
   if (formatted.size() > kLabelLimit) formatted.resize(kLabelLimit);
   return formatted;
 }
+#pragma GCC diagnostic pop
 
 void expected_subtree(const std::vector<ref_node> &tree, int at, const char *label,
                       conversion kind, std::string *out) {

@@ -1,8 +1,8 @@
 # Sourced by the tests of morvex-typeset and morvex-plot, after $source is
 # set to the source tree.  need_tools CMD... makes sure every command is
-# there: as root it installs the docs package set once (an flock keeps the
-# suites running in parallel from installing at the same time); as another
-# user it ends the test as skipped (77), since nothing can be installed.
+# there, else it ends the test as skipped (77), naming what is missing:
+# the tests install nothing (scripts/install-deps docs does, as the README
+# and .ci/run call it).
 
 missing_tools() {
   missing=""
@@ -12,24 +12,10 @@ missing_tools() {
   [ -n "$missing" ]
 }
 
-# $source is set by the suite that sources this file.
-# shellcheck disable=SC2154
 need_tools() {
   missing_tools "$@" || return 0
-  if [ "$(id -u)" != 0 ] || ! command -v apt-get >/dev/null 2>&1; then
-    echo "SKIPPED: missing$missing; as root: sh scripts/install-deps docs"
-    exit 77
-  fi
-  echo "installing the docs package set for$missing"
-  if command -v flock >/dev/null 2>&1; then
-    flock /tmp/algokit-install-deps-docs.lock sh "$source/scripts/install-deps" docs
-  else
-    sh "$source/scripts/install-deps" docs
-  fi || { echo "FAILED: scripts/install-deps docs"; exit 1; }
-  if missing_tools "$@"; then
-    echo "FAILED: still missing$missing after installing the docs set"
-    exit 1
-  fi
+  echo "SKIPPED: missing$missing (sh scripts/install-deps docs installs it)"
+  exit 77
 }
 
 # PNG_SIZE FILE: prints "WIDTH HEIGHT" from the PNG header, or fails when

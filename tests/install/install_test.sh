@@ -58,7 +58,7 @@ case " $programs " in *" morvex-merge "*)
   if command -v parallel >/dev/null 2>&1; then
     expected=$("$root/bin/morvex" p -N5 -r30 -s2 -h)
     expect_output "installed morvex-parallel" "$expected" \
-      env PATH=/usr/bin:/bin "$root/bin/morvex-parallel" -j 1 -- p -N5 -r30 -s2 -h
+      env PATH=/usr/bin:/bin "$root/bin/morvex-parallel" -p 1 -- p -N5 -r30 -s2 -h
   fi
   ;;
 esac

@@ -15,7 +15,7 @@ morvex=$2
 bin=$(dirname "$morvex")
 PATH="$bin:$PATH"
 export PATH
-plot="$source/trees/morvex-plot"
+plot="$bin/morvex-plot"
 . "$source/tests/install/docs_tools.sh"
 need_tools gnuplot
 

@@ -77,9 +77,10 @@ refuses() {
   [ "$(cat "$work/err")" = "$message" ] || record_failure "$what: said '$(cat "$work/err")'"
 }
 
-# Copies of the scripts alone in a folder, with nothing beside them.
+# Copies of the scripts alone in a folder, with nothing beside them but
+# the helper they source.
 mkdir "$work/alone"
-cp "$bin/morvex-parallel" "$bin/morvex-plot" "$work/alone/"
+cp "$bin/morvex-parallel" "$bin/morvex-plot" "$bin/morvex-common.sh" "$work/alone/"
 
 if command -v parallel >/dev/null 2>&1; then
   # Two parts of 15 trees, seeds 5 and 6, merged: what the runner must print.
@@ -89,18 +90,18 @@ if command -v parallel >/dev/null 2>&1; then
   # By its full path from a folder of its own, and as the README runs it
   # from the source tree: a path relative to the parent of bin/.
   runs "$tree tree: morvex-parallel by its full path from elsewhere" "$work/elsewhere" \
-    "$work/expected" "$bin/morvex-parallel" -j 2 -- p -N40 -r30 -s5 -h
+    "$work/expected" "$bin/morvex-parallel" -p 2 -- p -N40 -r30 -s5 -h
   runs "$tree tree: morvex-parallel by a relative path" "$bin/.." "$work/expected" \
-    "bin/morvex-parallel" -j 2 -- p -N40 -r30 -s5 -h
+    "bin/morvex-parallel" -p 2 -- p -N40 -r30 -s5 -h
   refuses "morvex-parallel alone" "morvex-parallel: morvex not found beside morvex-parallel nor on PATH" \
-    "$work/alone/morvex-parallel" -j 2 -- p -N40 -r30 -s5
+    "$work/alone/morvex-parallel" -p 2 -- p -N40 -r30 -s5
   # -u: morvex-uniform beside the runner, and the bytes of its one run.
   "$bin/morvex-uniform" p -N40 -r30 -s5 -h >"$work/expected-uniform"
   runs "$tree tree: morvex-parallel -u by its full path from elsewhere" "$work/elsewhere" \
-    "$work/expected-uniform" "$bin/morvex-parallel" -u -j 2 -- p -N40 -r30 -s5 -h
+    "$work/expected-uniform" "$bin/morvex-parallel" -u -p 2 -- p -N40 -r30 -s5 -h
   refuses "morvex-parallel -u alone" \
     "morvex-parallel: morvex-uniform not found beside morvex-parallel nor on PATH" \
-    "$work/alone/morvex-parallel" -u -j 2 -- p -N40 -r30 -s5
+    "$work/alone/morvex-parallel" -u -p 2 -- p -N40 -r30 -s5
 else
   echo "GNU parallel missing (scripts/install-deps installs it): morvex-parallel is not run"
 fi

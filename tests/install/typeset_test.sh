@@ -10,7 +10,7 @@ set -u
 suite=$1
 source=$2
 morvex=$3
-typeset="$source/trees/morvex-typeset"
+typeset="$(dirname "$morvex")/morvex-typeset"
 . "$source/tests/install/docs_tools.sh"
 need_tools latex dvilualatex dvips ps2pdf pdfinfo pdftoppm pdftotext
 
@@ -184,6 +184,36 @@ failures)
     record_failure "a last output that cannot be written: said $(cat "$work/stderr")"
   [ ! -e "$work/last.pdf" ] || record_failure "a last output that cannot be written: a PDF was left behind"
   refuses "resolution out of range" "-dpi wants 1 to 2400" "$work/undefined" -png -dpi 2401
+  refuses "a resolution of 20 digits" "-dpi wants 1 to 2400, not 99999999999999999999" \
+    "$work/undefined" -png -dpi 99999999999999999999
+  refuses "an unknown option" "Usage: morvex-typeset" "$work/keys" -x
+  # A picture too large for pdftoppm's memory (which writes a 1 x 1 PNG and
+  # exits 0) is refused before it is rendered, with the dpi that fits.
+  "$morvex" p -d -N1500 -c -n%d -s1 >"$work/wide-keys" 2>/dev/null
+  refuses "a picture beyond the helpers' memory" "-dpi 1000: the picture would be some 174531 x 5122 pixels" \
+    "$work/wide-keys" -png -dpi 1000
+  grep -qF -- "-dpi 863 or less fits" "$work/stderr" ||
+    record_failure "a picture beyond the helpers' memory: no dpi that fits: $(cat "$work/stderr")"
+  # The helpers after TeX are named for what they are, their words shown:
+  # a dvips that fails, and a pdftoppm that writes a 1 x 1 picture and
+  # exits 0.
+  mkdir "$work/fake"
+  printf '#!/bin/sh\necho "dvips: out of paper" >&2\nexit 1\n' >"$work/fake/dvips"
+  # shellcheck disable=SC2016 # the script's own $
+  printf '#!/bin/sh\nprintf "\\211PNG\\r\\n\\032\\n\\0\\0\\0\\rIHDR\\0\\0\\0\\1\\0\\0\\0\\1\\10\\2\\0\\0\\0" >tree.png\necho "Bogus memory allocation size" >&2\n' \
+    >"$work/fake/pdftoppm"
+  chmod +x "$work/fake/dvips" "$work/fake/pdftoppm"
+  cp "$work/fake/dvips" "$work/fake-dvips"
+  rm "$work/fake/dvips"
+  PATH="$work/fake:$PATH" refuses "a picture of 1 x 1 pixels" \
+    "pdftoppm wrote a picture of 1 x 1 pixels, not some" "$work/keys" -png
+  grep -qF "Bogus memory allocation size" "$work/stderr" ||
+    record_failure "a picture of 1 x 1 pixels: pdftoppm's words not shown: $(cat "$work/stderr")"
+  [ ! -e "$work/refused.png" ] || record_failure "a picture of 1 x 1 pixels: the PNG was left"
+  mv "$work/fake-dvips" "$work/fake/dvips"
+  PATH="$work/fake:$PATH" refuses "a failing dvips" "dvips failed on the drawing" "$work/keys"
+  grep -qF "dvips: out of paper" "$work/stderr" ||
+    record_failure "a failing dvips: its words not shown: $(cat "$work/stderr")"
   # An output that is the input itself, by its name, a link or a hard link,
   # is refused and the input kept.
   cp "$work/undefined" "$work/self.pdf"

@@ -1,3 +1,7 @@
+// see run_program.h.  Only this file holds the child's set-up (streams,
+// signals, limits, control group) and the parent's poll loop that feeds
+// standard input, collects both outputs and applies the stop conditions
+// until the child's ends close or its time runs out.
 #include "run_program.h"
 
 #include <errno.h>
@@ -121,6 +125,12 @@ void default_signals() {
     out =
         open(limits.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) child_fails("run_program: cannot open the output file\n");
+  }
+  if (!limits.error_file.empty()) {
+    const int err =
+        open(limits.error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (err < 0) child_fails("run_program: cannot open the error file\n");
+    dup2(err, 2);
   }
   dup2(in, 0);
   dup2(out, 1);

@@ -53,6 +53,8 @@ struct run_limits {
   // Standard output into this file, opened as the shell's `>` opens it,
   // instead of a pipe (`out` then stays empty); empty: the pipe.
   std::string output_file;
+  // The same for standard error (`err` then stays empty); empty: the pipe.
+  std::string error_file;
   // A control group's directory the child joins before it starts the program
   // (its pid written to cgroup.procs); empty: the parent's own.
   std::string cgroup;

@@ -119,7 +119,7 @@ TEST(MorvexTallies, Golden) {
        {"b", "-x5", "-q"},
        "",
        "",
-       morvex_text::kUsageBadKind,
+       morvex_text::kUsage,
        1},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);

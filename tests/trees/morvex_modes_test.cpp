@@ -128,9 +128,9 @@ TEST(MorvexModesGolden, Drawings) {
 TEST(MorvexModesGolden, CountsThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
   const auto args = [](const char *trees, bool tallies) {
-    std::vector<std::string> args{"b", "-h", "-N3000", "-s1", trees};
-    if (tallies) args.push_back("-T");
-    return args;
+    std::vector<std::string> list{"b", "-h", "-N3000", "-s1", trees};
+    if (tallies) list.push_back("-T");
+    return list;
   };
   const auto run_under = [&](unsigned long long limit, const char *trees, bool tallies) {
     run_limits limits;
@@ -171,6 +171,39 @@ TEST(MorvexModesGolden, LostOutputIsAnError) {
     const run_result r = run_program(kMorvex, args, "", limits);
     EXPECT_EQ(visible_bytes(r.err), visible_bytes(kWriteError));
     EXPECT_EQ(r.status, 1);
+  }
+}
+
+// Standard error that cannot be written fails a run that has something to
+// tell there (a drawing's measures, a usage text), with status 1 as nothing
+// else can say so; a run that tells it nothing is not failed by it.  The
+// drawing on standard output is written in full all the same.
+TEST(MorvexModesGolden, LostMessagesAreAnError) {
+  struct lost_messages_case {
+    const char *what;
+    std::vector<std::string> args;
+    bool drawing;
+    int status;
+  };
+  const lost_messages_case cases[] = {
+      {"a search tree drawn", {"p", "-d", "-N10", "-s1"}, true, 1},
+      {"a shape drawn", {"b", "-d", "-N10", "-s1"}, true, 1},
+      {"a usage error", {"x"}, false, 1},
+      {"a module that refuses N", {"b", "-N1"}, false, 1},
+      {"averages: nothing for standard error", {"p", "-N20", "-r3", "-s1"}, false, 0},
+      {"tables: nothing for standard error", {"b", "-h", "-N20", "-r3", "-s1"}, false, 0},
+  };
+  for (const lost_messages_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    run_limits limits;
+    limits.error_file = "/dev/full";
+    const run_result lost = run_program(kMorvex, c.args, "", limits);
+    EXPECT_EQ(lost.status, c.status);
+    const run_result kept = run_program(kMorvex, c.args);
+    EXPECT_EQ(lost.out, kept.out);
+    if (c.drawing) {
+      EXPECT_EQ(parse_pst(lost.out).nodes.size(), 10u);
+    }
   }
 }
 
@@ -267,9 +300,11 @@ drawing_run draw(const std::vector<std::string> &args) {
   d.result = run_program(kMorvex, args);
   d.tree = parse_pst(d.result.out);
   long long ipl = -1;
-  const std::string both =
-      std::string(morvex_text::kDrawnHeight) + morvex_text::kDrawnIpl;
-  EXPECT_EQ(sscanf(d.result.err.c_str(), both.c_str(), &d.height, &ipl), 2);
+  // The height's line, then the IPL's: each read with its own text.
+  const std::string &err = d.result.err;
+  const size_t second_line = err.find('\n') + 1;  // 0 when there is no line feed
+  EXPECT_EQ(sscanf(err.c_str(), morvex_text::kDrawnHeight, &d.height), 1);
+  EXPECT_EQ(sscanf(err.c_str() + second_line, morvex_text::kDrawnIpl, &ipl), 1);
   d.ipl = (int)ipl;
   EXPECT_EQ(d.result.err, measures(d.height, d.ipl));
   EXPECT_EQ(d.result.status, 0);
@@ -417,18 +452,19 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
 
 // A run that ends within its second of quiet shows nothing.  A machine busy
 // enough to hold a short run up past that second may show the line, which
-// is then erased before the results; the test's own clock, which spans the
-// program's, tells the two apart.
+// is then erased before the results: that holds at any speed.  The test's
+// own clock, which spans the program's, tells whether the run was quick
+// enough for the stricter check; when it was not, the test says it skipped
+// that check rather than passing on the weaker one.
 TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
-  const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
-  if (quick.seconds < 1.0)
-    EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
-  else
-    EXPECT_TRUE(only_erased_progress(quick.err, progress_unit(10)))
-        << visible_bytes(quick.err);
-  EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
   const run_result drawing = run_on_terminal({"p", "-d", "-N1"});
   EXPECT_EQ(drawing.err, as_terminal_receives(measures(1, 0)));
+  const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
+  EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
+  EXPECT_TRUE(only_erased_progress(quick.err, progress_unit(10)))
+      << visible_bytes(quick.err);
+  SKIP_UNLESS_WITHIN_QUIET(quick);
+  EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
 }
 
 // ---- texts on terminals ----

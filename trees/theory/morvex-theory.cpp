@@ -6,18 +6,18 @@
  *   morvex-theory [b|p] [-m model] -c [TALLIES...]
  *
  * Without -h: a header line and one tab-separated line per model and
- * measure (model, measure, mean, sd, method), each written as soon as it is
- * computed.  With -h: the exact distributions of one model in the form of
- * morvex -h (its averages lines and tables), each probability turned into
- * a count of R trees; with -T, for programs, the probabilities themselves
- * in a tab-separated table (model, N, measure, value, probability) with a
- * header line, every value of non-zero probability.  With -c: the tallies
- * of morvex -T or morvex-uniform -T (files, or standard input for none and
- * for "-") merged as one run, and for its height and IPL a header line and
- * one line per model: the measured mean and its standard error from the
- * exact sums, the model's mean and sd at the tallies' N, and the z-score
- * (measured-mean.h); the models those of the tallies' kind, or of the kind
- * given.  Options take their value glued (-N500) or as the next argument
+ * measure (model, measure, mean, sd, method), written once every value is
+ * computed, so that a run refused for its memory prints only its message.  With -h: the
+ * exact distributions of one model in the form of morvex -h (its averages lines and
+ * tables), each probability turned into a count of R trees; with -T, for programs, the
+ * probabilities themselves in a tab-separated table (model, N, measure, value,
+ * probability) with a header line, every value of non-zero probability.  With -c: the
+ * tallies of morvex -T or morvex-uniform -T (files, or standard input for none and for
+ * "-") merged as one run, and for its height and IPL a header line and one line per
+ * model: the measured mean and its standard error from the exact sums, the model's mean
+ * and sd at the tallies' N, and the z-score (measured-mean.h); the models those of the
+ * tallies' kind, or of the kind given.  Options take their value glued (-N500) or as the
+ * next argument
  * (-N 500); the last of a repeated option counts; the arguments after -c
  * are all tallies. */
 #include <errno.h>
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "formatted.h"
 #include "measured-mean.h"
 #include "morvex-texts.h"
 #include "morvex-theory-texts.h"
@@ -63,14 +64,6 @@ struct theory_settings {
   exit(1);
 }
 
-template <class... Args>
-std::string formatted_text(const char *format, Args... args) {
-  const int length = snprintf(nullptr, 0, format, args...);
-  std::string text(length > 0 ? (size_t)length : 0, '\0');
-  if (length > 0) snprintf(&text[0], text.size() + 1, format, args...);
-  return text;
-}
-
 // A whole number from 1 to THEORY_LARGEST_N: digits only, nothing else.
 long long whole_number(const char *option, const char *text) {
   long long value = 0;
@@ -84,7 +77,7 @@ long long whole_number(const char *option, const char *text) {
     value = 10 * value + (*c - '0');
   }
   if (digits == 0 || value < 1 || value > THEORY_LARGEST_N)
-    fail_with(formatted_text(theory_text::kBadCount, option, text));
+    fail_with(formatted(theory_text::kBadCount, option, text));
   return value;
 }
 
@@ -93,7 +86,7 @@ long long whole_number(const char *option, const char *text) {
 const char *option_value(int argc, char **argv, int *i) {
   const char *arg = argv[*i];
   if (arg[2] != '\0') return arg + 2;
-  if (*i + 1 >= argc) fail_with(formatted_text(theory_text::kNoValue, arg));
+  if (*i + 1 >= argc) fail_with(formatted(theory_text::kNoValue, arg));
   return argv[++*i];
 }
 
@@ -120,7 +113,7 @@ theory_settings read_settings(int argc, char **argv) {
       case 'm': {
         const char *name = option_value(argc, argv, &i);
         if (!theory_model_named(name, &s.model))
-          fail_with(formatted_text(theory_text::kBadModel, name));
+          fail_with(formatted(theory_text::kBadModel, name));
         s.model_given = true;
         break;
       }
@@ -157,10 +150,10 @@ void flush_or_fail() {
 [[noreturn]] void fail_on(theory_status status, theory_model model,
                           theory_measure measure, long long nodes) {
   if (status == THEORY_NOT_EXACT)
-    fail_with(formatted_text(theory_text::kNotExact, theory_model_name(model),
-                             theory_exact_limit(model, THEORY_HEIGHT)));
-  fail_with(formatted_text(theory_text::kNoMemory, theory_model_name(model),
-                           theory_measure_name(measure), nodes));
+    fail_with(formatted(theory_text::kNotExact, theory_model_name(model),
+                        theory_exact_limit(model, THEORY_HEIGHT)));
+  fail_with(formatted(theory_text::kNoMemory, theory_model_name(model),
+                      theory_measure_name(measure), nodes));
 }
 
 std::vector<theory_model> models_shown(const theory_settings &s) {
@@ -168,18 +161,29 @@ std::vector<theory_model> models_shown(const theory_settings &s) {
   return theory_models_of_kind(s.kind);
 }
 
-void print_values(const theory_settings &s) {
-  fputs(theory_text::kHeader, stdout);
-  flush_or_fail();
+/* The values of the models shown at `nodes`, each model's height then its
+ * IPL; a failure ends the program.  All are worked out before any is
+ * printed, so that a run that cannot have the memory it needs prints
+ * nothing but its message. */
+std::vector<theory_value> values_shown(const theory_settings &s, long long nodes) {
+  std::vector<theory_value> values;
   for (theory_model model : models_shown(s))
     for (theory_measure measure : {THEORY_HEIGHT, THEORY_IPL}) {
       theory_value v;
-      const theory_status status = theory_value_of(model, measure, s.nodes, &v);
-      if (status != THEORY_OK) fail_on(status, model, measure, s.nodes);
-      printf(theory_text::kValueLine, theory_model_name(model),
-             theory_measure_name(measure), v.mean, v.sd, theory_method_name(v.method));
-      flush_or_fail();
+      const theory_status status = theory_value_of(model, measure, nodes, &v);
+      if (status != THEORY_OK) fail_on(status, model, measure, nodes);
+      values.push_back(v);
     }
+  return values;
+}
+
+void print_values(const theory_settings &s) {
+  const std::vector<theory_value> values = values_shown(s, s.nodes);
+  fputs(theory_text::kHeader, stdout);
+  for (const theory_value &v : values)
+    printf(theory_text::kValueLine, theory_model_name(v.model),
+           theory_measure_name(v.measure), v.mean, v.sd, theory_method_name(v.method));
+  flush_or_fail();
 }
 
 /* Counts of `trees` trees from the probabilities p: each within one of
@@ -255,8 +259,7 @@ char theory_kind_of(tally_kind kind) {
 // The merged tallies' mean height and IPL with their standard errors; a
 // refusal ends the program.
 void measure_tallies(const merged_tallies &m, measured_mean *height, measured_mean *ipl) {
-  if (m.trees < 2)
-    fail_with(formatted_text(theory_text::kTooFewTrees, (long long)m.trees));
+  if (m.trees < 2) fail_with(formatted(theory_text::kTooFewTrees, (long long)m.trees));
   if (!m.squares) fail_with(theory_text::kNoSquareSums);
   // Valid records' sums are at least 0, and their square sums add up to
   // a consistent whole, which the check below only confirms.
@@ -272,31 +275,27 @@ void print_verdict(const theory_settings &s) {
   std::string why;
   if (!merge_tally_inputs(s.tallies.empty() ? std::vector<std::string>{"-"} : s.tallies,
                           &m, &why))
-    fail_with(formatted_text(theory_text::kTalliesFault, why.c_str()));
+    fail_with(formatted(theory_text::kTalliesFault, why.c_str()));
   measured_mean height, ipl;
   measure_tallies(m, &height, &ipl);
   if (m.nodes > (uint64_t)THEORY_LARGEST_N)
-    fail_with(formatted_text(theory_text::kBeyondTheory, (unsigned long long)m.nodes,
-                             THEORY_LARGEST_N));
+    fail_with(formatted(theory_text::kBeyondTheory, (unsigned long long)m.nodes,
+                        THEORY_LARGEST_N));
   const long long nodes = (long long)m.nodes;
   theory_settings shown = s;
   if (shown.kind == 0) shown.kind = theory_kind_of(m.kind);
+  const std::vector<theory_value> values = values_shown(shown, nodes);
   fputs(theory_text::kVerdictHeader, stdout);
+  for (const theory_value &v : values) {
+    const measured_mean &measured = v.measure == THEORY_HEIGHT ? height : ipl;
+    const long double z =
+        z_score(measured, m.trees, v.mean, v.sd, v.method == THEORY_EXACT);
+    printf(theory_text::kVerdictLine, theory_model_name(v.model),
+           theory_measure_name(v.measure), tally_kind_word(m.kind), nodes,
+           (long long)m.trees, measured.mean, measured.standard_error, v.mean, v.sd,
+           theory_method_name(v.method), z);
+  }
   flush_or_fail();
-  for (theory_model model : models_shown(shown))
-    for (theory_measure measure : {THEORY_HEIGHT, THEORY_IPL}) {
-      theory_value v;
-      const theory_status status = theory_value_of(model, measure, nodes, &v);
-      if (status != THEORY_OK) fail_on(status, model, measure, nodes);
-      const measured_mean &measured = measure == THEORY_HEIGHT ? height : ipl;
-      const long double z =
-          z_score(measured, m.trees, v.mean, v.sd, v.method == THEORY_EXACT);
-      printf(theory_text::kVerdictLine, theory_model_name(model),
-             theory_measure_name(measure), tally_kind_word(m.kind), nodes,
-             (long long)m.trees, measured.mean, measured.standard_error, v.mean, v.sd,
-             theory_method_name(v.method), z);
-      flush_or_fail();
-    }
 }
 
 }  // namespace

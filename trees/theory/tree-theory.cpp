@@ -1,3 +1,6 @@
+// see tree-theory.h.  Only this file holds the tops of the exact ranges and
+// the asymptotic forms' measured constants that carry each model beyond
+// them.
 #include "tree-theory.h"
 
 #include <math.h>
@@ -7,6 +10,7 @@
 #include "closed-forms.h"
 #include "height-levels.h"
 #include "ipl-distribution.h"
+#include "memory-budget.h"
 
 using namespace theory_parts;
 
@@ -72,8 +76,12 @@ theory_value make_value(theory_model model, theory_measure measure, long double 
 theory_status exact_height_tails(theory_model model, int n, std::vector<double> *tail) {
   bool done;
   if (model == THEORY_B_MODEL) {
+    // Both needs at once, before the splits take their time to be made.
+    const unsigned long long need =
+        b_model_split_bytes(n) + split_height_bytes(b_model_split_entries(n), n);
     split_model splits;
-    done = b_model_splits(n, &splits) && split_height_tails(splits, n, tail);
+    done = memory_budget_allows(need) && b_model_splits(n, &splits) &&
+           split_height_tails(splits, n, tail);
   } else {
     done = product_height_tails(model == THEORY_UNIFORM_SHAPES
                                     ? product_splits::uniform_shapes

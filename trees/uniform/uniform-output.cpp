@@ -1,3 +1,6 @@
+// see uniform-output.h.  Only this file holds the checks that the tallies
+// format holds every N and first tree the program takes, and that a
+// table's values fit the record's 63 bits.
 #include "uniform-output.h"
 
 #include "morvex-texts.h"

@@ -214,9 +214,16 @@ void engine::wait_for_threads(int started, const std::function<void()> &poll) {
   }
 }
 
+/* Moves the entries of *from into *to, leaving *from empty, without
+ * taking memory: map::merge relinks the nodes of the values *to lacks, and
+ * those it holds already add their counts and are freed.  So the tables of
+ * every thread become the run's in the memory they already hold, which the
+ * checks during the run weighed; a copy would double it unweighed. */
 template <typename Key>
-void add_table(const std::map<Key, uint64_t> &from, std::map<Key, uint64_t> *to) {
-  for (const auto &[value, count] : from) (*to)[value] += count;
+void move_table(std::map<Key, uint64_t> *from, std::map<Key, uint64_t> *to) {
+  to->merge(*from);
+  for (const auto &[value, count] : *from) to->find(value)->second += count;
+  from->clear();
 }
 
 }  // namespace
@@ -238,21 +245,17 @@ status run_trees(const request &r, totals *out) {
   for (std::thread &t : threads) t.join();
   if (e.failed()) return RUN_NO_MEMORY;
   if (r.stop != nullptr && r.stop->load()) return RUN_STOPPED;
-  try {
-    for (const thread_totals &t : each) {
-      out->height_sum += t.t.height_sum;
-      out->ipl_sum += t.t.ipl_sum;
-      out->squares_overflow |=
-          t.t.squares_overflow ||
-          __builtin_add_overflow(out->height_square_sum, t.t.height_square_sum,
-                                 &out->height_square_sum) ||
-          __builtin_add_overflow(out->ipl_square_sum, t.t.ipl_square_sum,
-                                 &out->ipl_square_sum);
-      add_table(t.t.heights, &out->heights);
-      add_table(t.t.ipls, &out->ipls);
-    }
-  } catch (const std::bad_alloc &) {
-    return RUN_NO_MEMORY;
+  for (thread_totals &t : each) {
+    out->height_sum += t.t.height_sum;
+    out->ipl_sum += t.t.ipl_sum;
+    out->squares_overflow |=
+        t.t.squares_overflow ||
+        __builtin_add_overflow(out->height_square_sum, t.t.height_square_sum,
+                               &out->height_square_sum) ||
+        __builtin_add_overflow(out->ipl_square_sum, t.t.ipl_square_sum,
+                               &out->ipl_square_sum);
+    move_table(&t.t.heights, &out->heights);
+    move_table(&t.t.ipls, &out->ipls);
   }
   return RUN_DONE;
 }

@@ -18,7 +18,6 @@ sweep=$bin/morvex-sweep
 # shellcheck source-path=SCRIPTDIR source=../../install/docs_tools.sh
 . "$source_dir/tests/install/docs_tools.sh"
 scratch_dir morvex-sweep-test
-source=$source_dir
 need_tools gnuplot
 command -v parallel >/dev/null 2>&1 || {
   echo "GNU parallel missing (scripts/install-deps installs it): skipped"
@@ -178,7 +177,7 @@ LC_ALL=C grep -q "Erro ao inicializar m.dulo bin-tree" "$work/stderr" ||
   record_failure "split tables beyond the memory at hand: no morvex message: $(cat "$work/stderr")"
 # The theory failing: a morvex-theory beside a copy of the sweep.
 mkdir "$work/theory-fails"
-cp "$sweep" "$work/theory-fails/"
+cp "$sweep" "$bin/morvex-common.sh" "$work/theory-fails/"
 ln -s "$bin/morvex-uniform" "$work/theory-fails/morvex-uniform"
 printf '#!/bin/sh\necho "morvex-theory: out of theory" >&2\nexit 1\n' >"$work/theory-fails/morvex-theory"
 chmod +x "$work/theory-fails/morvex-theory"
@@ -297,14 +296,14 @@ a seed of a minus sign alone%-s wants an int seed%p -N 10:100 -r 5 -s - -o $pref
 a seed of minus zero%-s wants an int seed%p -N 10:100 -r 5 -s -0 -o $prefix
 no parts%-j wants a number from 1 to 999999, not '0'%p -N 10:100 -r 5 -j 0 -o $prefix
 too many threads%-j: morvex-uniform runs at most 1024 threads, not 2000%p -u -N 10:100 -r 5 -j 2000 -o $prefix
-a prefix in no directory%-o: cannot write into the directory '$work/out/none'%p -N 10:100 -r 5 -o $work/out/none/p
+a prefix in no directory%cannot write '$work/out/none/p.tsv': cannot write into the folder '$work/out/none'%p -N 10:100 -r 5 -o $work/out/none/p
 a directory for a prefix%-o wants a prefix for file names, not the directory '$work/out/'%p -N 10:100 -r 5 -o $work/out/
 EOF
 
 # Alone in a folder with a PATH that lacks the toolkit: it says what it
 # did not find, before any tree is drawn.
 mkdir "$work/alone"
-cp "$sweep" "$work/alone/"
+cp "$sweep" "$bin/morvex-common.sh" "$work/alone/"
 (cd "$work/alone" && PATH=/usr/bin:/bin ./morvex-sweep p -N 10:100 -r 5 -s 1 -o p) \
   >"$work/stdout" 2>"$work/stderr"
 status=$?

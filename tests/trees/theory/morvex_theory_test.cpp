@@ -412,7 +412,7 @@ TEST(MorvexTheoryOutput, MethodsBeyondTheExactRange) {
 /* Short of memory: the heights of ten million keys take some 900 MB.  In a
  * memory control group of 300 MiB the memory at hand refuses them; under
  * an address-space limit of 256 MiB the allocation does.  Either way one
- * message and status 1, after the header already written. */
+ * message and status 1, and nothing on standard output. */
 TEST(MorvexTheoryLimits, RefusesWhatMemoryCannotHold) {
   const std::string message =
       formatted(theory_text::kNoMemory, "uniform-permutations", "height", 10000000LL);
@@ -422,7 +422,7 @@ TEST(MorvexTheoryLimits, RefusesWhatMemoryCannotHold) {
     limits.cgroup = group.directory();
     const run_result r = run_program(kTheory, {"p", "-N10000000"}, "", limits);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kHeader);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, message);
   }
   if (!kSanitizedBuild) {
@@ -431,7 +431,7 @@ TEST(MorvexTheoryLimits, RefusesWhatMemoryCannotHold) {
     const run_result r = run_program(kTheory, {"p", "-N10000000"}, "", limits);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.out, kHeader);
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, message);
   }
   if (!group.made()) GTEST_SKIP() << "no memory control group: " << group.why_not();
