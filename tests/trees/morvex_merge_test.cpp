@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fixed_texts.h"
+#include "memory_cgroup.h"
 #include "formatted.h"
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
@@ -21,6 +22,7 @@
 #include "tallies.h"
 #include "terminal-text.h"
 #include "terminal_runs.h"
+#include "wide-decimal.h"
 
 namespace {
 
@@ -1487,6 +1489,55 @@ TEST(MorvexMerge, NoTrees) {
   EXPECT_EQ(merge(minus + zero).out, morvex_out({"p", "-N5", "-r-3"}));
   EXPECT_EQ(merge(minus + kGoodP5).out, merge(kGoodP5).out);
   EXPECT_EQ(merge(kGoodP5).out, averages(3.5, 6.5, 16.5));
+}
+
+}  // namespace
+
+namespace {
+
+// Ten records whose IPL tables hold 600,000 values each, none shared: the
+// merged IPL table grows to 6 million rows, 96 MB.  In a memory group of
+// 64 MiB the merge refuses it with its message, where a merge that read
+// the memory at hand once and forgot what it had taken since would fill
+// the group and be killed.  (A sanitizer's shadow memory alone fills such
+// a group.)
+TEST(MorvexMergeLimits, MergedTablesTheGroupCannotHold) {
+  SKIP_WHEN_SANITIZED();
+  const memory_cgroup group(64ULL << 20);
+  SKIP_WITHOUT_CGROUP(group);
+  const uint64_t nodes = uint64_t{1} << 35, height = 40;
+  const int64_t rows = 600000;
+  const unsigned __int128 least = ipl_bounds_of_height(nodes, height).least;
+  std::string input;
+  for (int part = 0; part < 10; part++) {
+    unsigned __int128 sum = 0, squares = 0;
+    std::string ipls;
+    for (int64_t j = 0; j < rows; j++) {
+      const unsigned __int128 ipl = least + (unsigned __int128)(part * rows + j);
+      sum += ipl;
+      squares += ipl * ipl;
+      ipls += std::to_string((long long)ipl) + " 1\n";
+    }
+    const unsigned __int128 h = height;
+    input += "morvex-tallies 2\nkind uniform-b\nnodes " + std::to_string(nodes) +
+             "\ntrees " + std::to_string(rows) + "\nseed " + std::to_string(part) +
+             "\nfirst-tree 0\nheight-sum " + std::to_string((long long)(h * rows)) +
+             "\nipl-sum " + std::to_string((long long)sum) + "\nheight-square-sum " +
+             std::to_string((long long)(h * h * rows)) + "\nipl-square-sum " +
+             u128_decimal(squares) + "\nheights\n" + std::to_string(height) + " " +
+             std::to_string(rows) + "\nipls\n" + ipls + "end\n";
+  }
+  run_limits limits;
+  limits.cgroup = group.directory();
+  const run_result r = run_program(kMerge, {}, input, limits);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string tail = " fit the memory at hand\n";
+  EXPECT_EQ(r.err.rfind("morvex-merge: standard input:", 0), 0u) << r.err;
+  EXPECT_TRUE(r.err.size() > tail.size() &&
+              r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+      << r.err;
 }
 
 }  // namespace
