@@ -4,7 +4,10 @@
  * prints: the three averages lines and, for records with tables, the two
  * summed tables.  With -T it writes instead the record of that one run,
  * byte for byte what the run writes with -T, when the records are its
- * parts: of one seed and with no trees missing between them.
+ * parts: of one seed and with no trees missing between them.  With -t it
+ * writes the merged sums, means, standard errors and tables as TSV for
+ * scripts.  With -r R -s S (and -o F) the records must be exactly the run
+ * of R trees of seed S (run_asked in tally-merge.h), or they are refused.
  *
  * The records are checked and added up by tally-merge.h; each mean is the
  * exact sum rounded to a double once and divided by the total R, as
