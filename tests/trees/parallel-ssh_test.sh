@@ -71,6 +71,11 @@ EOF
 parts_running() {
   ps -eo args= | awk -v program="$1 " -v pattern="$2" 'index($0, program) == 1 && index($0, pattern)' | wc -l
 }
+# holding PATTERN: the command lines that hold PATTERN, one a line.
+holding() {
+  # shellcheck disable=SC2009 # pgrep -f would read PATTERN as a regular expression
+  ps -eo args= | grep -F -- "$1" | grep -v grep
+}
 # await_parts COUNT PROGRAM PATTERN: waits, a minute at most, until COUNT
 # parts run.
 await_parts() {
@@ -109,12 +114,13 @@ for mode in morvex -u; do
     status=$?
     [ "$status" = 130 ] || record_failure "$what: status $status, not 130: $(cat "$work/err")"
     [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+    # The parts, and ssh and GNU parallel's wrappers that name them.
     waited=0
-    while [ "$(parts_running "$program" "$pattern")" -gt 0 ] && [ $waited -lt 300 ]; do
+    while [ -n "$(holding "$pattern")" ] && [ $waited -lt 300 ]; do
       sleep 0.1
       waited=$((waited + 1))
     done
-    [ "$(parts_running "$program" "$pattern")" = 0 ] || record_failure "$what: parts still running"
+    [ -z "$(holding "$pattern")" ] || record_failure "$what: left running: $(holding "$pattern" | cut -c 1-200)"
     no_process_left "$pattern" "$what"
     [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
     echo "$what: $(($(date +%s) - started)) s"
