@@ -76,8 +76,8 @@ status=$?
 [ "$status" = 0 ] || record_failure "a small run: status $status: $(cat "$work/stderr")"
 [ "$(head -c 4 "$work/kept.png" | od -An -c | tr -d ' ')" = "211PNG" ] ||
   record_failure "a small run: no PNG written"
-[ "$(grep -c '^model	measure	' "$work/stdout")" = 1 ] || record_failure "a small run: not one header"
-[ "$(grep -c '^uniform-shapes	height	uniform-b	' "$work/stdout")" = 25 ] ||
-  record_failure "a small run: not 25 height rows: $(cat "$work/stdout")"
+[ "$(grep -c '^N	trees	height	height-se	' "$work/stdout")" = 1 ] || record_failure "a small run: not one header"
+[ "$(grep -c '^[0-9]*	5	' "$work/stdout")" = 25 ] ||
+  record_failure "a small run: not 25 rows of 5 trees: $(cat "$work/stdout")"
 
 [ "$failures" = 0 ]
