@@ -5,8 +5,9 @@
 # names a FIFO (refused at once, never written into), and a Ctrl-C while
 # the outputs are being renamed into place ends the run by SIGINT with
 # those it had placed removed, the earlier ones it had not reached kept,
-# and no partial copy left anywhere.  Mounting needs root: elsewhere the
-# suite is skipped (77).
+# and no partial copy left anywhere; SIGHUP while a helper runs ends the
+# run at once by SIGHUP, the earlier outputs kept.  Mounting needs root:
+# elsewhere the suite is skipped (77).
 #   outputs_test.sh SOURCE_DIR BIN_DIR
 set -u
 source=$1
@@ -166,6 +167,46 @@ for program in sweep plot typeset; do
   # shellcheck disable=SC2086 # the suffixes are words
   kept "$what" "$second" $rest
   no_process_left "$work/started.mv" "$what"
+done
+
+# SIGHUP to the script alone while its helper runs (gnuplot for the plot,
+# latex for the typesetting, stand-ins that mark their start and wait):
+# the helper is stopped at once, the run ends by SIGHUP (129), and the
+# first run's outputs are kept.
+mkdir "$work/slow"
+for helper in gnuplot latex; do
+  cat >"$work/slow/$helper" <<EOS
+#!/bin/sh
+case " \$* " in
+  *" -e "*) exec /usr/bin/$helper "\$@" ;;
+esac
+exec perl -e 'open(MARK, ">", \$ARGV[0]) or die; close MARK; sleep 300' "$work/started.helper"
+EOS
+  chmod +x "$work/slow/$helper"
+done
+for program in plot typeset; do
+  what="SIGHUP while $program's helper runs"
+  first_run "$program"
+  rm -f "$work/started.helper"
+  case "$program" in
+    plot) set -- "$bin/morvex-plot" -o "$disk/x.png" -gp "$disk/x.gp" "$work/tallies" ;;
+    typeset) set -- "$bin/morvex-typeset" -png -o "$disk/x" "$work/tree.pst" ;;
+  esac
+  in_background "$work/stdout" "$work/stderr" env "PATH=$work/slow:$PATH" "$@"
+  waited=0
+  while [ ! -e "$work/started.helper" ] && [ $waited -lt 600 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -e "$work/started.helper" ] || record_failure "$what: the helper never started: $(cat "$work/stderr")"
+  kill -HUP "$pid"
+  wait "$pid" 2>/dev/null
+  status=$?
+  [ "$status" = 129 ] || record_failure "$what: status $status, not 129: $(cat "$work/stderr")"
+  [ ! -s "$work/stderr" ] || record_failure "$what: said $(cat "$work/stderr")"
+  # shellcheck disable=SC2046 # the suffixes are words
+  kept "$what" $(suffixes_of "$program")
+  no_process_left "$work/started.helper" "$what"
 done
 
 [ "$failures" = 0 ]

@@ -134,6 +134,12 @@ run_step() {
   child_pid=""
 }
 
+# in_work COMMAND...: COMMAND run in the scratch folder, as the process
+# itself (exec), so that the traps stop it: run_step in_work COMMAND...
+in_work() {
+  cd "$work" && exec "$@"
+}
+
 # The outputs: output_count pairs of output_source_I (in $work) and
 # output_final_I (the name the user gave), output_part_I once the copy
 # beside the final name exists, and output_placed_I once it is renamed.
