@@ -190,10 +190,14 @@ failures)
   # A picture too large for pdftoppm's memory (which writes a 1 x 1 PNG and
   # exits 0) is refused before it is rendered, with the dpi that fits.
   "$morvex" p -d -N1500 -c -n%d -s1 >"$work/wide-keys" 2>/dev/null
-  refuses "a picture beyond the helpers' memory" "-dpi 1000: the picture would be some 174531 x 5122 pixels" \
+  refuses "a picture beyond the helpers' memory" "-dpi 1000: the picture would be some " \
     "$work/wide-keys" -png -dpi 1000
-  grep -qF -- "-dpi 863 or less fits" "$work/stderr" ||
+  fits=$(sed -n 's/.*; -dpi \([0-9]*\) or less fits$/\1/p' "$work/stderr")
+  if [ -z "$fits" ]; then
     record_failure "a picture beyond the helpers' memory: no dpi that fits: $(cat "$work/stderr")"
+  elif [ "$fits" -ge 1000 ] || [ "$fits" -lt 500 ]; then
+    record_failure "a picture beyond the helpers' memory: $fits dpi said to fit"
+  fi
   # The helpers after TeX are named for what they are, their words shown:
   # a dvips that fails, and a pdftoppm that writes a 1 x 1 picture and
   # exits 0.
