@@ -25,7 +25,11 @@ if ! mount -t tmpfs -o size=2m,mode=0755 algokit-outputs-test "$disk" 2>"$work/m
   echo "SKIPPED: cannot mount a tmpfs on $disk (root only): $(cat "$work/mount.err")"
   exit 77
 fi
+# The mount goes with the suite, also when a signal ends it.
 trap 'umount "$disk"; rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 TMPDIR=$work/tmp
 export TMPDIR
 "$bin/morvex" p -d -N12 -c -n%d -s1 >"$work/tree.pst" 2>/dev/null
