@@ -19,8 +19,9 @@
  * position and reads one, and no step waits on what the one before it
  * read, where a walk down the tree waits on each node's depth and branches
  * on each random byte.
- * Limits: 1 <= len <= INT_MAX - 1.  Cost: one pass each, the scan with a
- * table of one int per height, as many as the tree is tall plus two. */
+ * Limits: 1 <= len <= INT_MAX - 8.  Cost: one pass each, about half a
+ * cycle a byte for the start (eight bytes a step) and three for the scan,
+ * whose table holds one int for each height the word reaches, plus two. */
 #ifndef LUMETRA_CYCLE_CODE_H
 #define LUMETRA_CYCLE_CODE_H
 

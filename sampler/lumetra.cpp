@@ -10,24 +10,25 @@
  * the word's 2n + 1 characters: one draw per character up to 32768
  * characters (n <= 16383), two beyond, where one more shuffle before the
  * first trial adds the draws of one trial; the draws come a block at a time
- * (index-stream.h), and the two readings are branch-free passes.  Memory is
- * the word plus a table as long as the tallest tree drawn, each weighed
+ * (draw-stream.h), and the two readings are branch-free passes.  Memory is
+ * the word plus a table of one int for each height a word reaches, plus two
+ * (no more than the tallest tree drawn is tall, plus two), each weighed
  * against the memory at hand before it is taken. */
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "cycle-code.h"
 #include "decimal.h"
+#include "draw-stream.h"
 #include "lumetra-texts.h"
 #include "memory-budget.h"
-#include "cycle-code.h"
-#include "index-stream.h"
 
 namespace {
 
 const int kTrials = 1000;
 const long long kMaxNodes = 135818791;
 
-// The table of code_ipl: one int per height of the tallest tree so far
+// The table of code_ipl: one int for each height the words so far reached,
 // plus two, grown on demand and kept from tree to tree.
 int *first_at;
 size_t first_at_capacity;
@@ -47,23 +48,33 @@ bool make_room_for_heights(size_t heights) {
   return true;
 }
 
+// Exchanges position j + k, `at`[k], with the one drawn from the k-th
+// exchange's kDraws words, for k = 0, 1, ..., steps - 1 in this order.
+template <int kDraws>
+void exchange_run(unsigned char *word, unsigned char *at, const uint32_t *words,
+                  uint64_t range, int steps) {
+  for (int k = 0; k < steps; k++) {
+    const int other = index_from_words<kDraws>(words + kDraws * k, range);
+    const unsigned char kept = at[k];
+    at[k] = word[other];
+    word[other] = kept;
+  }
+}
+
 // Every step exchanges with a position drawn from the whole word: one draw
 // up to 32768 characters (n <= 16383), two beyond, so every position can be
-// chosen at every size.  The indices come a block at a time, so the
-// exchanges of a block follow one another without waiting on a draw.
-void shuffle(unsigned char *word, int len, index_stream *draws) {
+// chosen at every size.  The words come a block at a time, so the
+// exchanges of a block follow one another without a call between them.
+void shuffle(unsigned char *word, int len, draw_stream *draws) {
   for (int j = 0; j < len;) {
-    if (draws->next == kIndexBlock) index_stream_refill(draws);
-    const int left = kIndexBlock - draws->next;
+    if (draws->next == kDrawBlock) draw_stream_refill(draws);
+    const int left = kDrawBlock - draws->next;
     const int steps = len - j < left ? len - j : left;
-    const int *r = draws->index + draws->next;
-    unsigned char *at = word + j;
-    for (int k = 0; k < steps; k++) {
-      const int other = r[k];
-      const unsigned char kept = at[k];
-      at[k] = word[other];
-      word[other] = kept;
-    }
+    const uint32_t *words = draw_stream_words(draws);
+    if (draws->draws == 1)
+      exchange_run<1>(word, word + j, words, draws->range, steps);
+    else
+      exchange_run<2>(word, word + j, words, draws->range, steps);
     j += steps;
     draws->next += steps;
   }
@@ -101,8 +112,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   for (int i = 0; i < len; i++) word[i] = i < n ? 1 : 0;
-  static index_stream draws;
-  index_stream_start(&draws, (unsigned)len);
+  static draw_stream draws;
+  draw_stream_start(&draws, (unsigned)len);
 
   // Each trial shuffles the word as the previous one left it.  One pass of a
   // shuffle that exchanges every position with one drawn from the whole word

@@ -11,7 +11,7 @@ set -u
 source_dir=$1
 uniform=$2
 merge=$3
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$uniform")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
@@ -131,10 +131,10 @@ chmod +x "$work/faulty-uniform"
 for case in "a failing part|11|a part's own message" \
   "a failing part is named|11|part 1 of 3 (-r2 -s11 -o2) failed with status 1" \
   "a part killed by a signal|12|part 0 of 3 (-r2 -s12 -o0) was killed by signal 9" \
-  "a part with no tallies|13|part 2 of 3 (-r2 -s13 -o4) ended with status 0 but without the tallies of its 2 trees" \
-  "a part with fewer trees|14|part 1 of 3 (-r2 -s14 -o2) ended with status 0 but without the tallies of its 2 trees" \
-  "a part with other trees|15|part 1 of 3 (-r2 -s15 -o2) ended with status 0 but without the tallies of its 2 trees" \
-  "a part of another seed|16|part 1 of 3 (-r2 -s16 -o2) ended with status 0 but without the tallies of its 2 trees"; do
+  "a part with no tallies|13|morvex-merge: part 2 of 3 (-r2 -s13 -o4): empty" \
+  "a part with fewer trees|14|missing between part 1 of 3 (-r2 -s14 -o2):1 and part 2 of 3 (-r2 -s14 -o4):1" \
+  "a part with other trees|15|morvex-merge: part 2 of 3 (-r2 -s15 -o4):1: trees of part 1 of 3 (-r2 -s15 -o2):1 again" \
+  "a part of another seed|16|morvex-merge: part 1 of 3 (-r2 -s16 -o2):1: trees of seed 17"; do
   what=${case%%|*} rest=${case#*|}
   seed=${rest%%|*} message=${rest#*|}
   for output in "" -T; do
