@@ -6,7 +6,7 @@
 # and pids in $work/slurm; nothing of the machine's own /etc/slurm or munge
 # key is used, and no accounting runs.  They are stopped by the pids they
 # were started with.  The node has fewer CPUs than the machine (one too
-# many drains it), at most 8, as $node_cpus.
+# many drains it), at most 4, as $node_cpus.
 # shellcheck shell=sh disable=SC2154
 
 # start_cluster: the three daemons started and the node idle, SLURM_CONF
@@ -25,7 +25,7 @@ start_cluster() {
     exit 1
   cpus=$(nproc)
   node_cpus=$((cpus > 1 ? cpus - 1 : 1))
-  [ "$node_cpus" -le 8 ] || node_cpus=8
+  [ "$node_cpus" -le 4 ] || node_cpus=4
   controller_port=$(free_port) || skip_test "no free port on 127.0.0.1"
   node_port=$(free_port) || skip_test "no free port on 127.0.0.1"
   write_slurm_conf >"$cluster/slurm.conf"
@@ -68,6 +68,10 @@ last_words() {
 # cluster of many users: linuxproc tracks their processes, no task plugin
 # binds them, jobs stay known to scontrol for 10 minutes after they end
 # (no accounting keeps them), and the scheduler starts them at once.
+# Up to 8 tasks share a CPU: a task of the tests lasts a few milliseconds
+# and Slurm about a second around it, so on a machine of two cores a node
+# of one CPU runs a 64-task array in seconds, not a minute; a task that
+# asks more CPUs than the node has still fits nowhere.
 write_slurm_conf() {
   user=$(id -un)
   cat <<EOF
@@ -98,7 +102,7 @@ MpiDefault=none
 MailProg=/bin/true
 ReturnToService=2
 NodeName=algokit-node NodeAddr=127.0.0.1 NodeHostname=algokit-node CPUs=$node_cpus State=UNKNOWN
-PartitionName=algokit Nodes=algokit-node Default=YES MaxTime=INFINITE State=UP
+PartitionName=algokit Nodes=algokit-node Default=YES MaxTime=INFINITE State=UP OverSubscribe=FORCE:8
 EOF
 }
 

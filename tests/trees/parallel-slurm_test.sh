@@ -19,6 +19,7 @@ morvex=$(realpath "$2")
 uniform=$(realpath "$3")
 merge=$(realpath "$4")
 page=$source_dir/trees/morvex-parallel.1
+runner=$(dirname "$morvex")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
@@ -36,7 +37,7 @@ command -v parallel >/dev/null 2>&1 || skip_test "GNU parallel missing (scripts/
 # The programs as a user has them on PATH, the tasks' wrappers before them
 # (each passes the task through unless $MORVEX_FAULT names it).
 mkdir "$work/bin" "$work/faults" "$work/runs"
-for program in "$morvex" "$uniform" "$merge" "$source_dir/trees/morvex-parallel"; do
+for program in "$morvex" "$uniform" "$merge"; do
   ln -s "$program" "$work/bin/"
 done
 for name in morvex morvex-uniform; do
@@ -146,7 +147,7 @@ MANWIDTH=200 LC_ALL=C man -l "$page" 2>/dev/null | sed -n 's/^ *\$ \(.*\)$/\1/p'
 [ "$(wc -l <"$work/by-hand")" = 2 ] || record_failure "$what: not two lines in the page: $(cat "$work/by-hand")"
 (cd "$work/runs" && sh -eu "$work/by-hand") >"$work/out" 2>"$work/err" ||
   record_failure "$what: status $?: $(cat "$work/err")"
-sh "$work/bin/morvex-parallel" -p 4 -- p -N1000 -r1000 -s100 >"$work/split" 2>"$work/err" ||
+sh "$runner" -p 4 -- p -N1000 -r1000 -s100 >"$work/split" 2>"$work/err" ||
   record_failure "$what: morvex-parallel -p 4: $(cat "$work/err")"
 cmp -s "$work/out" "$work/split" || record_failure "$what: not the bytes of morvex-parallel -p 4: $(head -c 300 "$work/out")"
 rm -f "$work"/runs/part?
@@ -167,7 +168,7 @@ while [ $i -lt 64 ]; do
   i=$((i + 1))
 done
 "$merge" "$work"/hand/part-* >"$work/expected" || record_failure "the parts by hand do not merge"
-sh "$work/bin/morvex-parallel" -p 64 -- p -N100 -r1000 -s1000 >"$work/split" 2>"$work/err" ||
+sh "$runner" -p 64 -- p -N100 -r1000 -s1000 >"$work/split" 2>"$work/err" ||
   record_failure "morvex-parallel -p 64: $(cat "$work/err")"
 cmp -s "$work/expected" "$work/split" || record_failure "the parts by hand and morvex-parallel -p 64 differ"
 

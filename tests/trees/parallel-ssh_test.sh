@@ -14,7 +14,7 @@ source_dir=$(realpath "$1")
 morvex=$(realpath "$2")
 uniform=$(realpath "$3")
 merge=$(realpath "$4")
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$morvex")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
@@ -90,15 +90,19 @@ await_parts() {
 # group (Ctrl-C) or to the runner alone: the runner ends by it, printing
 # nothing, and within half a minute no part is left there (GNU parallel's
 # wrapper on the far side kills its job when the login goes).
+# The runs' sizes hold this test's pid, so that no run of this test in
+# another build, at the same time, is taken for one of its own.
 for mode in morvex -u; do
   case $mode in
     morvex)
-      program=$morvex pattern="-N2000000 -T -r50000 -s42424"
-      set -- -p 2 -S "$login" -- p -N2000000 -r100000 -s424242
+      nodes=$((2000000 + $$ % 100000)) program=$morvex
+      pattern="$morvex p -N$nodes -T -r50000 -s"
+      set -- -p 2 -S "$login" -- p -N$nodes -r100000 -s424242
       ;;
     -u)
-      program=$uniform pattern="-N2000000000 -T -r50000 -s424242"
-      set -- -u -p 2 -S "$login" -- b -N2000000000 -r100000 -s424242 -j1
+      nodes=$((2000000000 + $$ % 100000)) program=$uniform
+      pattern="$uniform b -N$nodes -T -r50000 -s424242"
+      set -- -u -p 2 -S "$login" -- b -N$nodes -r100000 -s424242 -j1
       ;;
   esac
   for target in group runner; do
