@@ -78,9 +78,9 @@ inline constexpr char kAt[] = "%s:%ld: %s";
 // The input's name, escaped.
 inline constexpr char kEmptyInput[] =
     "%s: empty, no tallies in it (the output of morvex -T)";
-// The input's name, escaped, and the system's reason (strerror).
+// The input's name, escaped, and the system's reason (strerror): it
+// cannot be opened, or reading it fails (a directory, an I/O error).
 inline constexpr char kCannotRead[] = "cannot read '%s': %s";
-inline constexpr char kReadFailed[] = "%s: %s";
 // A record's place, its description, the first record's place and its
 // description (kDescription).
 inline constexpr char kMismatch[] = "%s: tallies of %s do not match those of %s (%s)";

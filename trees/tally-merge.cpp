@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -381,12 +382,12 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
     switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
         if (line == 0) return m->fail(formatted(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
         return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
@@ -408,6 +409,18 @@ bool read_input(merger *m, const std::string &path) {
 }
 
 }  // namespace
+
+double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 square_sum) {
+  if (trees < 2) return NAN;
+  // S^2 = q R + remainder; R Q >= S^2 gives Q >= q, and Q > q when the
+  // remainder is not 0.  Below 2^126: the sum is below 2^63.
+  const unsigned __int128 r = (unsigned __int128)trees, s = (unsigned __int128)sum;
+  const unsigned __int128 q = s * s / r, remainder = s * s % r;
+  const long double deviations =
+      (long double)(square_sum - q) - (long double)remainder / (long double)r;
+  const long double variance = deviations / (long double)(trees - 1);
+  return (double)sqrtl(variance / (long double)trees);
+}
 
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
                         std::string *why, const run_asked *asked) {

@@ -55,6 +55,15 @@ struct merged_tallies {
   std::string not_one_run;
 };
 
+/* The standard error of the mean of `trees` values whose sum is `sum` and
+ * whose squares add up to `square_sum`: sqrt(s^2 / R) with the sample
+ * variance s^2 = (R Q - S^2) / (R (R - 1)).  The difference is taken in
+ * whole numbers, Q - floor(S^2 / R) less the remainder's fraction, so no
+ * digits cancel and the result is rounded only at the end, where
+ * Q - S^2 / R computed in doubles loses every digit once Q passes 2^53.
+ * NaN for fewer than two trees. */
+double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 square_sum);
+
 /* The run the records must be, when the caller knows it: R trees of the
  * seed S from the first tree F (morvex-uniform -r, -s, -o).  A run of
  * morvex's kinds (b, p) split into k parts has them seeded S, S + 1, ...,

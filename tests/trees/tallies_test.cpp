@@ -4,6 +4,7 @@
 // writer's records read back; the square sums a merge knows, from records
 // of both versions; and the escape of quoted input, decoded back.
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -242,6 +243,28 @@ TEST(TallyMerge, TheTablesOfManyRecords) {
   EXPECT_EQ(m.trees, 3000);
 }
 
+// The standard error of the mean from exact sums, against values whose
+// variance is known: where Q - S^2 / R in doubles would cancel to nothing
+// (values near 2^60, their squares near 2^120), it is still exact.
+TEST(TallyMerge, TheStandardErrorOfTheMean) {
+  using u128 = unsigned __int128;
+  const int64_t big = (int64_t)1 << 60;
+  const struct {
+    int64_t trees, sum;
+    u128 squares;
+    double se;
+  } cases[] = {
+      {3, 6, 14, 0.57735026918962573},  // 1, 2, 3: variance 1
+      {2, 2 * big + 1, (u128)big * big + (u128)(big + 1) * (big + 1), 0.5},
+      {4, 4 * big, (u128)4 * big * big, 0.0},  // four times the same value
+      {1000000, 1000000, 1000000, 0.0},
+  };
+  for (const auto &c : cases)
+    EXPECT_DOUBLE_EQ(standard_error_of_mean(c.trees, c.sum, c.squares), c.se);
+  EXPECT_TRUE(std::isnan(standard_error_of_mean(1, 5, 25)));
+  EXPECT_TRUE(std::isnan(standard_error_of_mean(0, 0, 0)));
+}
+
 TEST(TallyMerge, TheSquareSumsOfRecordsOfBothVersions) {
   const auto version_2 = [](int seed, bool tables) {
     return "morvex-tallies 2\nkind p\nnodes 5\ntrees 2\nseed " + std::to_string(seed) +
@@ -337,7 +360,6 @@ TEST(TalliesGolden, FixedTexts) {
       {kAt, "%s:%ld: %s"},
       {kEmptyInput, "%s: empty, no tallies in it (the output of morvex -T)"},
       {kCannotRead, "cannot read '%s': %s"},
-      {kReadFailed, "%s: %s"},
       {kMismatch, "%s: tallies of %s do not match those of %s (%s)"},
       {kDescription, "kind %s, N = %llu, %s"},
       {kWithTables, "with tables"},
