@@ -14,7 +14,9 @@
  *     guards its measures so far and `parts`, the parts handed away or kept
  *     and not yet finished.  A hand-away counts its part there before the
  *     part enters the pool, so `parts` reaches 0 only once, at the last
- *     part, whose walker counts the tree and deletes the record.
+ *     part, whose walker counts the tree and deletes the record; after a stop
+ *     the parts walked and those left in the pool give up their shares
+ *     alike, so no record outlives the run.
  *   - Each thread's thread_totals are touched by that thread alone until
  *     every thread has been joined; run_trees then moves them into the
  *     run's totals.
@@ -74,6 +76,7 @@ struct thread_totals {
 class engine {
  public:
   engine(const request &r) : r_(r) {}
+  ~engine();
 
   void work(thread_totals *mine);
   // Until `started` threads have left work, calling `poll` (if set) about
@@ -85,7 +88,7 @@ class engine {
   bool take(part *p);
   void walk(part p, thread_totals *mine);
   void hand_away(uniform_tree::walker *w, part *p);
-  void finish(const part &p, const measures &m, thread_totals *mine);
+  bool last_part(const part &p, const measures &m, measures *whole);
   void count_tree(const measures &m, thread_totals *mine);
   bool stopping() const {
     return (r_.stop != nullptr && r_.stop->load(std::memory_order_relaxed)) || failed();
@@ -143,38 +146,48 @@ void engine::hand_away(uniform_tree::walker *w, part *p) {
   wake_.notify_one();
 }
 
+// A stopped walk gives its part up unmeasured.
 void engine::walk(part p, thread_totals *mine) {
   uniform_tree::walker w(r_.kind, {r_.seed, r_.first_tree + p.tree});
   w.start(p.at);
-  while (w.walk(kStepsBetweenLooks)) {
-    if (stopping()) return;
-    if (hungry_.load(std::memory_order_relaxed) > 0) hand_away(&w, &p);
+  bool stopped = false;
+  while (!stopped && w.walk(kStepsBetweenLooks)) {
+    stopped = stopping();
+    if (!stopped && hungry_.load(std::memory_order_relaxed) > 0) hand_away(&w, &p);
   }
-  finish(p, w.result(), mine);
-}
-
-void engine::finish(const part &p, const measures &m, thread_totals *mine) {
-  if (p.shared == nullptr) {
-    count_tree(m, mine);
-  } else {
-    measures whole;
-    bool last;
-    {
-      std::lock_guard<std::mutex> hold(p.shared->lock);
-      spread_tree &s = *p.shared;
-      if (m.height > s.sum.height) s.sum.height = m.height;
-      s.sum.ipl += m.ipl;
-      last = --s.parts == 0;
-      whole = s.sum;
-    }
-    if (last) {
-      delete p.shared;
-      count_tree(whole, mine);
-    }
-  }
+  measures whole;
+  if (last_part(p, w.result(), &whole) && !stopped) count_tree(whole, mine);
   std::lock_guard<std::mutex> hold(lock_);
   busy_--;
   if (busy_ == 0) wake_.notify_all();
+}
+
+/* Adds the measures of part `p` to its tree's; true, with the whole tree's
+ * measures in *whole, when it was the tree's last part.  The last part of
+ * a spread tree deletes its record. */
+bool engine::last_part(const part &p, const measures &m, measures *whole) {
+  if (p.shared == nullptr) {
+    *whole = m;
+    return true;
+  }
+  bool last;
+  {
+    std::lock_guard<std::mutex> hold(p.shared->lock);
+    spread_tree &s = *p.shared;
+    if (m.height > s.sum.height) s.sum.height = m.height;
+    s.sum.ipl += m.ipl;
+    last = --s.parts == 0;
+    *whole = s.sum;
+  }
+  if (last) delete p.shared;
+  return last;
+}
+
+// The parts a stop left in the pool give up their shares of their trees,
+// whose records go with the last.
+engine::~engine() {
+  measures unused;
+  for (const part &p : pool_) last_part(p, measures{}, &unused);
 }
 
 // Adds `value` squared to *square_sum, or marks the overflow.

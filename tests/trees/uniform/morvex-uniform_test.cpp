@@ -218,47 +218,55 @@ TEST(MorvexUniform, ResultsAreTheModulesTrees) {
 // The tallies record holds 64-bit signed sums: a run whose sum or table
 // value passes 2^63 - 1, or whose square sums passed 2^128 - 1, gets no
 // record at all (the program then says so), and one at the limit gets its
-// record.
+// record, every byte of it.
 TEST(MorvexUniformTallies, WrittenOnlyWhenEverySumFits) {
   const unsigned __int128 largest = INT64_MAX;
+  const std::string head =
+      "morvex-tallies 2\nkind uniform-b\nnodes 20\ntrees 2\nseed 1\nfirst-tree 0\n";
   const struct {
     const char *what;
     void (*change)(uniform_run::totals *t, unsigned __int128 largest);
-    bool written;
+    std::string record;  // empty: none written
   } cases[] = {
-      {"sums at the limit",
+      {"two trees", [](uniform_run::totals *, unsigned __int128) {},
+       head + "height-sum 30\nipl-sum 70\nheight-square-sum 450\nipl-square-sum 2450\n"
+              "heights\n15 2\nipls\n35 2\nend\n"},
+      {"sums and a table value at the limit",
        [](uniform_run::totals *t, unsigned __int128 l) {
          t->height_sum = t->ipl_sum = l;
+         t->ipls[l] = 1;
        },
-       true},
+       head + "height-sum 9223372036854775807\nipl-sum 9223372036854775807\n"
+              "height-square-sum 450\nipl-square-sum 2450\nheights\n15 2\nipls\n35 2\n"
+              "9223372036854775807 1\nend\n"},
       {"a height sum past it",
-       [](uniform_run::totals *t, unsigned __int128 l) { t->height_sum = l + 1; }, false},
+       [](uniform_run::totals *t, unsigned __int128 l) { t->height_sum = l + 1; }, ""},
       {"an IPL sum past it",
-       [](uniform_run::totals *t, unsigned __int128 l) { t->ipl_sum = l + 1; }, false},
+       [](uniform_run::totals *t, unsigned __int128 l) { t->ipl_sum = l + 1; }, ""},
       {"square sums that overflowed",
-       [](uniform_run::totals *t, unsigned __int128) { t->squares_overflow = true; },
-       false},
+       [](uniform_run::totals *t, unsigned __int128) { t->squares_overflow = true; }, ""},
       {"an IPL of the table past it",
-       [](uniform_run::totals *t, unsigned __int128 l) { t->ipls[l + 1] = 1; }, false},
+       [](uniform_run::totals *t, unsigned __int128 l) { t->ipls[l + 1] = 1; }, ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     uniform_run::totals t;
     t.height_sum = 30;
     t.ipl_sum = 70;
+    t.height_square_sum = 450;
+    t.ipl_square_sum = 2450;
     t.heights[15] = 2;
     t.ipls[35] = 2;
     c.change(&t, largest);
     FILE *out = tmpfile();
     ASSERT_NE(out, nullptr);
-    const uniform_tally_head head{'b', 20, 2, 1, 0, true};
-    EXPECT_EQ(write_uniform_tallies(out, head, t), c.written);
-    const long bytes = ftell(out);
+    const uniform_tally_head h{'b', 20, 2, 1, 0, true};
+    EXPECT_EQ(write_uniform_tallies(out, h, t), !c.record.empty());
+    std::string written(4096, '\0');
+    rewind(out);
+    written.resize(fread(&written[0], 1, written.size(), out));
     fclose(out);
-    if (c.written)
-      EXPECT_GT(bytes, 0);
-    else
-      EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(written, c.record);
   }
 }
 

@@ -71,11 +71,28 @@ TEST(UniformRun, PartsOfARunAddUpToIt) {
   expect_same(sum, whole);
 }
 
+/* A stop ends the run, before it starts or in the middle of a tree spread
+ * over every thread: two trees of 2^40 nodes, hours of work on any machine,
+ * the stop set at the first poll while the threads walk the first of them
+ * (one thread takes it, the three hungry ones are handed its subtrees).  No
+ * tree is counted, and the records of the spread tree's parts, walked and
+ * left in the pool alike, go with the run (LeakSanitizer, with leak
+ * detection on, finds none). */
 TEST(UniformRun, AStopEndsTheRun) {
-  const std::atomic<bool> stop{true};
-  uniform_run::request r{'b', 1000000, 1, 0, 100, 4, false, &stop, nullptr, {}};
-  uniform_run::totals t;
-  EXPECT_EQ(uniform_run::run_trees(r, &t), uniform_run::RUN_STOPPED);
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "stopped before the run" : "stopped mid-run");
+    std::atomic<bool> stop{before};
+    std::atomic<int64_t> done{0};
+    uniform_run::request r{'b',   uint64_t{1} << 40,
+                           1,     0,
+                           2,     4,
+                           true,  &stop,
+                           &done, [&stop] { stop.store(true); }};
+    uniform_run::totals t;
+    EXPECT_EQ(uniform_run::run_trees(r, &t), uniform_run::RUN_STOPPED);
+    EXPECT_EQ(done.load(), 0);
+    EXPECT_TRUE(t.heights.empty() && t.ipls.empty());
+  }
 }
 
 }  // namespace
