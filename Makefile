@@ -6,6 +6,7 @@
 #   make bench-build  builds the benchmarks without running them
 #   make install    builds and installs under PREFIX (default /usr/local)
 #   make test-sanitize  the whole suite under ASan and UBSan (build-sanitize/)
+#   make test-thread    the threaded longest-repeat search under TSan (build-thread/)
 #   make fuzz       every libFuzzer target for FUZZ_SECONDS each (build-fuzz/, clang)
 #   make check-format   every C and C++ file of the repository against .clang-format
 #   make check-shell    every shell script of the repository through shellcheck
@@ -17,7 +18,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all test bench bench-build clean install test-sanitize fuzz check-format check-shell
+.PHONY: all test bench bench-build clean install test-sanitize test-thread fuzz check-format check-shell
 
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -67,6 +68,21 @@ test-sanitize:
 	done; \
 	if [ $$status = 0 ]; then echo "sanitizer suite clean"; fi; \
 	exit $$status
+
+# The threads of filmaro's search under ThreadSanitizer: its module's tests
+# that run it on several threads over texts that take every path (the small
+# random texts are left to the plain and sanitizer suites: under TSan their
+# thousands of thread teams take a minute and a half on their own).  A race
+# stops the run with TSan's report and status 66.
+THREAD_BUILD ?= build-thread
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+
+test-thread:
+	cmake -S . -B $(THREAD_BUILD) -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target longest_repeat_test
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 $(THREAD_BUILD)/tests/longest_repeat_test \
+	  --gtest_filter='LongestRepeat.FixedCases*:LongestRepeat.AgreesWithBruteForceOnStructuredTexts:LongestRepeat.HardTexts*'
 
 install: all
 	cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -10,8 +10,8 @@
  * escaped) is written as it is.  The numbers in a text are ASCII digits,
  * the same bytes either way; LC_NUMERIC is never touched.
  *
- * Cost: one locale query a process; a text is formatted once and, for a
- * UTF-8 terminal, copied once more. */
+ * Cost: one locale query a process; a text is formatted once, and for a
+ * UTF-8 terminal measured first (formatted.h) and copied once more. */
 #ifndef TOOLKIT_TERMINAL_TEXT_H
 #define TOOLKIT_TERMINAL_TEXT_H
 
@@ -24,6 +24,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include "formatted.h"
 
 struct text_stream {
   FILE *file;
@@ -89,22 +91,7 @@ __attribute__((format(printf, 2, 0))) inline int vprint_text(const text_stream &
                                                              const char *format,
                                                              va_list args) {
   if (!out.utf8) return vfprintf(out.file, format, args);
-  va_list again;
-  va_copy(again, args);
-  char line[256];
-  const int length = vsnprintf(line, sizeof line, format, args);
-  int written = length;
-  if (length < 0) {
-    written = EOF;
-  } else if ((size_t)length < sizeof line) {
-    written = put_text(out, line);
-  } else {
-    std::string longer((size_t)length + 1, '\0');
-    vsnprintf(&longer[0], longer.size(), format, again);
-    written = put_text(out, longer.c_str());
-  }
-  va_end(again);
-  return written;
+  return put_text(out, vformatted(format, args).c_str());
 }
 
 __attribute__((format(printf, 2, 3))) inline int print_text(const text_stream &out,

@@ -8,11 +8,12 @@
 namespace morvex_merge_text {
 
 inline constexpr char kUsage[] =
-    "Usage: morvex-merge [-T] [-r R -s S [-o F]] [FILE...]\n"
+    "Usage: morvex-merge [-T | -t] [-r R -s S [-o F]] [FILE...]\n"
     "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
     "into what one morvex run over all their trees prints.\n"
     "  -T  the tallies of that one run instead, when the records are its parts:\n"
     "      of one seed, with no trees missing between them\n"
+    "  -t  the merged sums, means, standard errors and tables as TSV\n"
     "  -r R -s S  refuse records that are not exactly the run of R trees and\n"
     "      seed S: morvex's parts seeded S, S+1, ..., morvex-uniform's of seed S\n"
     "  -o F  that morvex-uniform run's first tree (0 when not given)\n";
@@ -22,6 +23,9 @@ inline constexpr char kOptionValue[] =
     "morvex-merge: -%c wants a whole number from %s to %s, not '%s'\n";
 inline constexpr char kRunOptionsTogether[] =
     "morvex-merge: -r and -s tell the run asked for together, and -o needs them\n";
+// -t: the header line of the TSV, then rows of these columns.
+inline constexpr char kTsvHeader[] =
+    "kind\tnodes\ttrees\tmeasure\tsum\tsquare-sum\tmean\tse\tvalue\tcount\n";
 // Every refusal: the reason, with its place.
 inline constexpr char kRefused[] = "morvex-merge: %s\n";
 // -T where the records are not one run's: the reason (tally-merge.h).

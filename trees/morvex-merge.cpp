@@ -4,7 +4,10 @@
  * prints: the three averages lines and, for records with tables, the two
  * summed tables.  With -T it writes instead the record of that one run,
  * byte for byte what the run writes with -T, when the records are its
- * parts: of one seed and with no trees missing between them.
+ * parts: of one seed and with no trees missing between them.  With -t it
+ * writes the merged sums, means, standard errors and tables as TSV for
+ * scripts.  With -r R -s S (and -o F) the records must be exactly the run
+ * of R trees of seed S (run_asked in tally-merge.h), or they are refused.
  *
  * The records are checked and added up by tally-merge.h; each mean is the
  * exact sum rounded to a double once and divided by the total R, as
@@ -14,11 +17,13 @@
  * once, so there the merge is the nearer of the two.  Nothing is printed
  * until every input has been read and checked. */
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,7 @@
 #include "tallies.h"
 #include "tally-merge.h"
 #include "terminal-text.h"
+#include "wide-decimal.h"
 
 namespace {
 
@@ -60,14 +66,46 @@ void write_merged_tallies(const text_stream &err, const merged_tallies &m) {
   head.squares = true;
   head.height_square_sum = m.height_square_sum;
   head.ipl_square_sum = m.ipl_square_sum;
-  write_tally_head(stdout, head);
-  if (m.tables) {
-    fputs(kTallyHeightsLine, stdout);
-    for (const tally_entry &e : m.heights) write_tally_row(stdout, e.value, e.count);
-    fputs(kTallyIplsLine, stdout);
-    for (const tally_entry &e : m.ipls) write_tally_row(stdout, e.value, e.count);
-  }
-  fputs(kTallyEndLine, stdout);
+  head.tables = m.tables;
+  write_tallies(stdout, head, tally_rows_of(m.heights), tally_rows_of(m.ipls));
+}
+
+/* -t: the merged tallies for scripts, a header line and then, for the
+ * heights and then the IPLs, each of their table's rows (value, count),
+ * every row with the run's kind, N and R and the measure's exact sum,
+ * square sum, mean and standard error; without tables (or rows), one row
+ * of the measure with value and count empty.  The mean is the exact sum
+ * rounded once and divided by R, as the averages lines have it; the
+ * square sum is empty and the standard error "nan" when a version 1 record
+ * without tables left them unknown, and the mean and standard error are
+ * "nan" where R is too small for them.  Numbers print in full: integers
+ * exactly, doubles as the shortest decimals that read back as them. */
+// The shortest decimal that reads back as `x`, "nan" for NaN.
+std::string shortest(double x) {
+  char text[64];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, r.ptr);
+}
+
+void write_tsv_measure(const merged_tallies &m, const char *measure, int64_t sum,
+                       unsigned __int128 square_sum,
+                       const std::vector<tally_entry> &rows) {
+  const double mean = m.trees > 0 ? (double)sum / (double)m.trees : NAN;
+  const double se = m.squares ? standard_error_of_mean(m.trees, sum, square_sum) : NAN;
+  char head[512];
+  snprintf(head, sizeof head, "%s\t%llu\t%lld\t%s\t%lld\t%s\t%s\t%s\t",
+           tally_kind_word(m.kind), (unsigned long long)m.nodes, (long long)m.trees,
+           measure, (long long)sum, m.squares ? u128_decimal(square_sum).c_str() : "",
+           shortest(mean).c_str(), shortest(se).c_str());
+  if (rows.empty()) printf("%s\t\n", head);
+  for (const tally_entry &e : rows)
+    printf("%s%lld\t%lld\n", head, (long long)e.value, (long long)e.count);
+}
+
+void write_tsv(const merged_tallies &m) {
+  fputs(kTsvHeader, stdout);
+  write_tsv_measure(m, "height", m.height_sum, m.height_square_sum, m.heights);
+  write_tsv_measure(m, "ipl", m.ipl_sum, m.ipl_square_sum, m.ipls);
 }
 
 void print_merged(const text_stream &out, const merged_tallies &m) {
@@ -100,7 +138,7 @@ bool parse_option_value(const char *text, long long least, long long most,
 }
 
 struct merge_settings {
-  bool tallies = false;
+  bool tallies = false, tsv = false;
   bool trees_given = false, seed_given = false, first_given = false;
   run_asked asked;
   std::vector<std::string> inputs;
@@ -141,12 +179,18 @@ merge_settings read_arguments(const text_stream &err, int argc, char **argv) {
       options_done = true;
     } else if (strcmp(arg, "-T") == 0) {
       s.tallies = true;
+    } else if (strcmp(arg, "-t") == 0) {
+      s.tsv = true;
     } else if (strchr("rso", arg[1]) != nullptr && (arg[2] != '\0' || i + 1 < argc)) {
       read_run_value(err, arg[1], arg[2] != '\0' ? arg + 2 : argv[++i], &s);
     } else {
       put_text(err, kUsage);
       exit(1);
     }
+  }
+  if (s.tallies && s.tsv) {
+    put_text(err, kUsage);
+    exit(1);
   }
   if (s.trees_given != s.seed_given || (s.first_given && !s.trees_given)) {
     put_text(err, kRunOptionsTogether);
@@ -167,6 +211,8 @@ int main(int argc, char **argv) {
     refuse(err, why);
   if (s.tallies)
     write_merged_tallies(err, merged);
+  else if (s.tsv)
+    write_tsv(merged);
   else
     print_merged(out, merged);
   if (fflush(stdout) != 0 || ferror(stdout)) {

@@ -9,9 +9,14 @@
 
 namespace morvex_text {
 
-inline constexpr char kUsageBadKind[] =
+// The usage text: no or wrong kind, a letter outside the table with a value,
+// a value that does not fit its setting.
+inline constexpr char kUsage[] =
     "Uso: morvex {bp} -[dch] -[srN]n\xfa"
     "mero -[ltn]string\n";
+// The usage text for an argument after the kind that does not begin with "-".
+// "{b]}" is meant, not a slip for "{bp}": it is the text that tells this
+// error from the others, and scripts and tests expect these very bytes.
 inline constexpr char kUsageNotOption[] =
     "Uso: morvex {b]} -[dch] -[srN]n\xfa"
     "mero -[ltn]string\n";

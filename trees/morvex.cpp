@@ -115,12 +115,18 @@ void print_table(const text_stream &out, const char *heading, frequency_table *t
     print_table_row(out, t->counts.slots[i].value, t->counts.slots[i].count);
 }
 
-// The same rows as lines of a tallies record.
-void write_table(const char *heading, frequency_table *t) {
-  fputs(heading, stdout);
-  const size_t rows = sort_value_counts(&t->counts);
-  for (size_t i = 0; i < rows; i++)
-    write_tally_row(stdout, t->counts.slots[i].value, t->counts.slots[i].count);
+// The same rows for the tallies writer, sorted when it first asks.
+tally_rows counted_rows(frequency_table *t) {
+  size_t next = 0, rows = 0;
+  bool sorted = false;
+  return [t, next, rows, sorted](tally_entry *row) mutable {
+    if (!sorted) rows = sort_value_counts(&t->counts);
+    sorted = true;
+    if (next == rows) return false;
+    *row = {t->counts.slots[next].value, t->counts.slots[next].count};
+    next++;
+    return true;
+  };
 }
 
 // What the trees of a run add up to.
@@ -213,13 +219,13 @@ void run_tally_mode(const run_streams &io, const tree_source &source,
   head.squares = true;
   head.height_square_sum = t.height_square_sum;
   head.ipl_square_sum = t.ipl_square_sum;
-  write_tally_head(stdout, head);
+  head.tables = s.table;
   if (s.table) {
-    write_table(kTallyHeightsLine, &t.heights);
-    write_table(kTallyIplsLine, &t.ipls);
+    write_tallies(stdout, head, counted_rows(&t.heights), counted_rows(&t.ipls));
     free_tables(&t);
+  } else {
+    write_tallies(stdout, head);
   }
-  fputs(kTallyEndLine, stdout);
 }
 
 /* What one run of `s` takes from the memory at hand, weighed as its module
@@ -299,8 +305,8 @@ int main(int argc, char **argv) {
   switch (read_options(argc, argv, &settings)) {
     case OPTIONS_OK:
       break;
-    case OPTIONS_BAD_KIND:
-      exit_with_message(io, kUsageBadKind);
+    case OPTIONS_BAD_ARGUMENT:
+      exit_with_message(io, kUsage);
     case OPTIONS_NOT_OPTION:
       exit_with_message(io, kUsageNotOption);
   }

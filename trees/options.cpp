@@ -1,7 +1,7 @@
-/* morvex option reader.  Numbers follow scanf's "%d" (white space, a sign,
- * digits up to the first other character; no digits leave the setting as it
- * was) and words follow "%s" (the first word after white space), but both
- * are read by hand so that a value too large for its setting is refused
+/* see options.h.  Numbers follow scanf's "%d" (white space, a sign, digits
+ * up to the first other character; no digits leave the setting as it was)
+ * and words follow "%s" (the first word after white space), but both are
+ * read by hand so that a value too large for its setting is refused
  * instead of overflowing it. */
 #include "options.h"
 
@@ -10,8 +10,13 @@
 #include <string.h>
 
 #include "decimal.h"
+#include "option-reader.h"
 
 namespace {
+
+// morvex's letters.  Flags: -d drawing, -h tables, -c label as a format,
+// -T tallies, -q settings; values: -N -r -s numbers, -l -t -n words.
+constexpr option_letters kMorvexLetters{"dhcTq", "Nrsltn", false};
 
 enum class value_status { stored, absent, refused };
 
@@ -54,65 +59,60 @@ value_status read_value(char letter, const char *text, morvex_settings *s) {
       return read_word(text, s->level_sep);
     case 't':
       return read_word(text, s->tree_sep);
-    case 'n':
+    default:  // 'n'
       return read_word(text, s->node_label);
-    default:
-      return value_status::refused;  // unknown letter: refused like a bad value
   }
 }
 
-bool set_flag(char letter, morvex_settings *s) {
+void set_flag(char letter, morvex_settings *s) {
   switch (letter) {
     case 'd':
       s->draw = true;
-      return true;
+      return;
     case 'h':
       s->table = true;
-      return true;
+      return;
     case 'c':
       s->label_is_format = true;
-      return true;
+      return;
     case 'T':
       s->tally_output = true;
-      return true;
-    case 'q':
+      return;
+    default:  // 'q'
       s->query = true;
-      return true;
-    default:
-      return false;
+      return;
   }
+}
+
+// One option of the table: a flag (no value) or a letter and its value.
+bool take_option(char letter, const char *value, morvex_settings *s) {
+  if (value == nullptr) {
+    set_flag(letter, s);
+    return true;
+  }
+  return read_value(letter, value, s) != value_status::refused;
 }
 
 }  // namespace
 
 morvex_settings default_settings(int seed) {
-  return morvex_settings{
-      '\0',
-      100,
-      1000,
-      seed,
-      false,
-      false,
-      false,
-      false,
-      false,
-      false,
-      "\\Tc*{2pt}\0         ",
-      "5mm\0         ",
-      "5mm\0         ",
-  };
+  morvex_settings s;
+  s.seed = seed;
+  return s;
 }
 
 options_result read_options(int argc, const char *const *argv, morvex_settings *s) {
-  if (argc < 2 || (argv[1][0] != 'b' && argv[1][0] != 'p')) return OPTIONS_BAD_KIND;
-  s->kind = argv[1][0];
-  for (int i = 2; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] != '-') return OPTIONS_NOT_OPTION;
-    const char letter = arg[1];
-    if (letter == '\0' || set_flag(letter, s)) continue;  // "-" alone is ignored
-    if (arg[2] == '\0') continue;  // a letter without a value is ignored
-    if (read_value(letter, arg + 2, s) == value_status::refused) return OPTIONS_BAD_KIND;
+  const auto take = [s](char letter, const char *value) {
+    return take_option(letter, value, s);
+  };
+  switch (read_option_letters(argc, argv, kMorvexLetters, &s->kind, take)) {
+    case option_reading::read:
+      return OPTIONS_OK;
+    case option_reading::not_option:
+      return OPTIONS_NOT_OPTION;
+    case option_reading::refused:
+    case option_reading::value_refused:
+      break;
   }
-  return OPTIONS_OK;
+  return OPTIONS_BAD_ARGUMENT;
 }

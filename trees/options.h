@@ -1,33 +1,41 @@
 /* The command line of morvex: its settings and the reader that fills them.
  *
- * The reader takes the kind from the first argument and one option per
- * further argument, the value glued to the letter (-N500, -l1.5cm).  It
- * prints nothing: the caller turns its result into the usage text. */
+ * The reader is option-reader.h's with morvex's letters: the kind from the
+ * first argument and one option per further argument, the value glued to
+ * the letter (-N500, -l1.5cm), and a letter outside the table ignored when
+ * nothing follows it.  It prints nothing: the caller turns its result into
+ * the usage text. */
 #ifndef MORVEX_OPTIONS_H
 #define MORVEX_OPTIONS_H
 
+// The defaults of a run without options.
+inline constexpr int kDefaultNodes = 100;
+inline constexpr int kDefaultTrees = 1000;
+
 struct morvex_settings {
-  char kind;             // 'b' random shapes, 'p' random binary search trees
-  int nodes;             // N, nodes per tree
-  int trees;             // R, trees drawn in the averages and table modes
-  int seed;              // seed of the random source
-  bool draw;             // -d: drawing mode
-  bool table;            // -h: table mode
-  bool label_is_format;  // -c: kind p labels nodes by formatting their keys
-  bool tally_output;     // -T: the exact tallies of the run instead of its results
-  bool query;            // -q: the settings as read, then stop before any tree
-  bool seed_given;       // a -s value was read (else the seed is the clock's)
+  char kind = '\0';              // 'b' random shapes, 'p' random binary search trees
+  int nodes = kDefaultNodes;     // N, nodes per tree
+  int trees = kDefaultTrees;     // R, trees drawn in the averages and table modes
+  int seed = 0;                  // seed of the random source
+  bool draw = false;             // -d: drawing mode
+  bool table = false;            // -h: table mode
+  bool label_is_format = false;  // -c: kind p labels nodes by formatting their keys
+  bool tally_output = false;     // -T: the run's exact tallies, not its results
+  bool query = false;            // -q: the settings as read, then stop
+  bool seed_given = false;       // a -s value was read (else the clock's)
   // Each text holds at most sizeof - 1 characters; the default literal fills
   // the whole array, the spaces behind its terminator only reserving room.
-  char node_label[20];
-  char level_sep[14];
-  char tree_sep[14];
+  char node_label[20] = "\\Tc*{2pt}\0         ";
+  char level_sep[14] = "5mm\0         ";
+  char tree_sep[14] = "5mm\0         ";
 };
 
 enum options_result {
   OPTIONS_OK,
-  OPTIONS_BAD_KIND,    // no or wrong kind, unknown letter with a value, bad value
-  OPTIONS_NOT_OPTION,  // an option argument that does not begin with "-"
+  // The "{bp}" usage text: no or wrong kind, a letter outside the table with
+  // a value, or a value that does not fit its setting.
+  OPTIONS_BAD_ARGUMENT,
+  OPTIONS_NOT_OPTION,  // the "{b]}" usage text: an argument not beginning with "-"
 };
 
 // The defaults, with `seed` as the seed (the caller reads the clock).

@@ -1,3 +1,6 @@
+// see progress.h.  Only this file holds the timings: quiet for the first
+// second, refreshed at most every 0.25 s, the stride doubled while clock
+// readings come less than 10 ms apart and halved past 100 ms, up to 2^20.
 #include "progress.h"
 
 #include <time.h>

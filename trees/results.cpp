@@ -1,3 +1,5 @@
+// see results.h.  Only this file holds the choice of a table row's digits:
+// printf's for values and counts up to 64 bits, wide-decimal.h's beyond.
 #include "results.h"
 
 #include "morvex-texts.h"

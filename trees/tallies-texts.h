@@ -52,6 +52,13 @@ inline constexpr char kSquareSumRange[] =
 inline constexpr char kSquareSumParity[] =
     "the %s square sum of %s of %s with the sum %s is even when the sum is, odd when it "
     "is odd, not %s";
+// The trees, the nodes, the height sum, then the least and the greatest
+// IPL sum and the IPL sum read.
+inline constexpr char kIplSumOfHeights[] =
+    "the IPL sum of %s of %s with the height sum %s is from %s to %s, not %s";
+// The height and the IPL a table row pairs.
+inline constexpr char kNoTreeOfBoth[] =
+    "the tables pair the height %s with the IPL %s: no tree of these nodes has both";
 inline constexpr char kSumsOfNoTrees[] = "non-zero sums in a record of no trees";
 // "height" or "IPL", the value.
 inline constexpr char kNoSuchValue[] = "no tree of these nodes has the %s %s";
@@ -71,9 +78,9 @@ inline constexpr char kAt[] = "%s:%ld: %s";
 // The input's name, escaped.
 inline constexpr char kEmptyInput[] =
     "%s: empty, no tallies in it (the output of morvex -T)";
-// The input's name, escaped, and the system's reason (strerror).
+// The input's name, escaped, and the system's reason (strerror): it
+// cannot be opened, or reading it fails (a directory, an I/O error).
 inline constexpr char kCannotRead[] = "cannot read '%s': %s";
-inline constexpr char kReadFailed[] = "%s: %s";
 // A record's place, its description, the first record's place and its
 // description (kDescription).
 inline constexpr char kMismatch[] = "%s: tallies of %s do not match those of %s (%s)";

@@ -8,16 +8,14 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "formatted.h"
 #include "memory-budget.h"
 #include "tallies-texts.h"
 #include "wide-decimal.h"
 
 using namespace tallies_text;
-
-const char kTallyHeightsLine[] = "heights\n";
-const char kTallyIplsLine[] = "ipls\n";
-const char kTallyEndLine[] = "end\n";
 
 namespace {
 
@@ -37,7 +35,9 @@ const char *tally_kind_word(tally_kind kind) {
   return kKindWords[(int)kind];
 }
 
-void write_tally_head(FILE *out, const run_tallies &t) {
+namespace {
+
+void write_head(FILE *out, const run_tallies &t) {
   fprintf(out,
           "morvex-tallies %d\nkind %s\nnodes %llu\ntrees %d\nseed %d\nfirst-tree %llu\n",
           kVersion, tally_kind_word(t.kind), (unsigned long long)t.nodes, t.trees, t.seed,
@@ -48,8 +48,35 @@ void write_tally_head(FILE *out, const run_tallies &t) {
           u128_decimal(t.ipl_square_sum).c_str());
 }
 
-void write_tally_row(FILE *out, int64_t value, int64_t count) {
-  fprintf(out, "%lld %lld\n", (long long)value, (long long)count);
+void write_rows(FILE *out, const char *heading, const tally_rows &rows) {
+  fputs(heading, out);
+  tally_entry e;
+  while (rows(&e)) fprintf(out, "%lld %lld\n", (long long)e.value, (long long)e.count);
+}
+
+}  // namespace
+
+tally_rows tally_rows_of(const std::vector<tally_entry> &table) {
+  size_t next = 0;
+  return [&table, next](tally_entry *row) mutable {
+    if (next == table.size()) return false;
+    *row = table[next++];
+    return true;
+  };
+}
+
+void write_tallies(FILE *out, const run_tallies &t, const tally_rows &heights,
+                   const tally_rows &ipls) {
+  write_head(out, t);
+  if (t.tables) {
+    write_rows(out, "heights\n", heights);
+    write_rows(out, "ipls\n", ipls);
+  }
+  fputs("end\n", out);
+}
+
+void write_tallies(FILE *out, const run_tallies &t) {
+  write_tallies(out, t, tally_rows_of(t.heights), tally_rows_of(t.ipls));
 }
 
 tree_bounds bounds_of_trees(uint64_t nodes) {
@@ -61,6 +88,61 @@ tree_bounds bounds_of_trees(uint64_t nodes) {
   const u128 above = (u128)1 << k;
   const u128 full_depths = (u128)k * above + 2 - 2 * above;
   return {(u128)(k + 1), n, full_depths + (u128)k * (n - above + 1), n * (n - 1) / 2};
+}
+
+namespace {
+
+// The nodes at depth 1 and below that fill, as shallow as they go, the
+// places beside a path from the root (2^d - 1 of them at depth d): the sum
+// of their depths.  Depth stays below 64: `others` < 2^63.
+unsigned __int128 shallow_fill(uint64_t others) {
+  unsigned __int128 depths = 0;
+  for (int depth = 1; others > 0; depth++) {
+    const uint64_t places = (uint64_t{1} << depth) - 1;
+    const uint64_t here = others < places ? others : places;
+    depths += (unsigned __int128)depth * here;
+    others -= here;
+  }
+  return depths;
+}
+
+// The most nodes the deepest of `levels` levels can hold when `nodes` fill
+// them, each level at least one and at most twice the one above: with w
+// there, the levels above need at least ceil(w / 2^j) each, which add up to
+// levels + 2(w - 1) - popcount(w - 1) for w <= 2^(levels - 1).  That is
+// strictly increasing in w, so the greatest w - 1 lies within 33 steps
+// above half of nodes - levels.
+uint64_t widest_bottom(uint64_t nodes, uint64_t levels) {
+  const uint64_t spare = nodes - levels;
+  uint64_t u = spare / 2;
+  while (2 * (u + 1) - (uint64_t)__builtin_popcountll(u + 1) <= spare) u++;
+  if (levels - 1 < 63 && u > (uint64_t{1} << (levels - 1)) - 1)
+    u = (uint64_t{1} << (levels - 1)) - 1;
+  return u + 1;
+}
+
+}  // namespace
+
+ipl_bounds ipl_bounds_of_height(uint64_t nodes, uint64_t height) {
+  using u128 = unsigned __int128;
+  const u128 h = height;
+  const u128 least = h * (h - 1) / 2 + shallow_fill(nodes - height);
+  // The greatest: levels filled from the deepest, each the widest the nodes
+  // left allow (as the IPL is (height - 1) N less the nodes' distances to
+  // the deepest level); once that is 1, the rest is a path to the root.
+  // The widths halve from level to level, so the loop runs O(log N) times.
+  u128 distances = 0;
+  uint64_t levels = height, left = nodes, up = 0;
+  while (levels > 1) {
+    const uint64_t width = widest_bottom(left, levels);
+    if (width == 1) break;
+    distances += (u128)up * width;
+    left -= width;
+    levels--;
+    up++;
+  }
+  distances += (u128)levels * up + (u128)levels * (levels - 1) / 2;
+  return {least, (h - 1) * nodes - distances};
 }
 
 std::string escaped_bytes(const std::string &bytes) {
@@ -99,6 +181,8 @@ struct line_reader {
   FILE *in;
   long *number;
   std::string *why;
+  tally_memory *memory;                // null: memory_budget_allows
+  unsigned long long tables_held = 0;  // bytes of the record's tables read before
   char text[64];
 };
 
@@ -232,6 +316,27 @@ bool sum_is_possible(line_reader *r, const run_shape &run, const char *what, int
                                 decimal(high).c_str(), decimal(sum).c_str()));
 }
 
+// R trees whose heights add up to H: their IPLs add up to at least what
+// R heights as even as can be (q = H / R for R - H mod R of them, q + 1
+// for the others) have at least, and at most what those have at most, as
+// the least IPL of a height is convex in it and the greatest concave
+// (ipl_bounds_of_height).  The height sum is possible, so q + 1 <= N when
+// H mod R > 0; each bound stays below 2^31 2^95.
+bool ipl_sum_fits_heights(line_reader *r, const run_shape &run, int64_t height_sum,
+                          int64_t ipl_sum) {
+  const uint64_t q = (uint64_t)height_sum / (uint64_t)run.trees;
+  const u128 above = (uint64_t)height_sum % (uint64_t)run.trees, even = run.trees - above;
+  const ipl_bounds low = ipl_bounds_of_height(run.nodes, q);
+  const ipl_bounds high = above > 0 ? ipl_bounds_of_height(run.nodes, q + 1) : low;
+  const u128 least = even * low.least + above * high.least;
+  const u128 most = even * low.most + above * high.most;
+  if ((u128)ipl_sum >= least && (u128)ipl_sum <= most) return true;
+  return fail_with(r,
+                   formatted(kIplSumOfHeights, run.of_trees.c_str(), run.of_nodes.c_str(),
+                             decimal(height_sum).c_str(), decimal(least).c_str(),
+                             decimal(most).c_str(), decimal(ipl_sum).c_str()));
+}
+
 /* R values x_i in [a, b] with the sum S have a square sum Q from
  * ceil(S^2 / R) (Cauchy-Schwarz) to b'S - a'(R b' - S), where
  * a' = max(a, S - (R - 1) b) and b' = min(b, S - (R - 1) a) are the least
@@ -267,10 +372,18 @@ bool square_sum_is_possible(line_reader *r, const run_shape &run, const char *wh
   return true;
 }
 
+// A table grows by doubling, to at least 16 entries; while it moves, the
+// old block and the new one are both held.
 bool push_entry(line_reader *r, std::vector<tally_entry> *table, tally_entry e) {
-  if (table->size() == table->capacity() &&
-      !memory_budget_allows((unsigned long long)(table->capacity() * 2 + 16) * sizeof e))
-    return fail_with(r, kTableTooLarge);
+  if (table->size() == table->capacity()) {
+    const unsigned long long old_bytes = table->capacity() * sizeof e;
+    const unsigned long long new_bytes = (table->capacity() * 2 + 16) * sizeof e;
+    const bool fits = r->memory == nullptr
+                          ? memory_budget_allows(new_bytes)
+                          : r->memory->allows(r->tables_held + old_bytes + new_bytes);
+    if (!fits) return fail_with(r, kTableTooLarge);
+    table->reserve(table->capacity() * 2 + 16);
+  }
   table->push_back(e);
   return true;
 }
@@ -291,10 +404,51 @@ void add_row(table_sums *sums, const tally_entry &e) {
                 __builtin_add_overflow(sums->squares, square, &sums->squares);
 }
 
+// The heights of a table read, taken tree by tree in ascending order
+// beside the IPL rows as they come, also ascending: if any pairing of the
+// two tables gives every tree an IPL its height allows, this one does (two
+// pairs that cross can swap, as the bounds rise with the height).
+struct height_walk {
+  const std::vector<tally_entry> *heights = nullptr;  // null: nothing to pair
+  uint64_t nodes = 0;
+  size_t row = 0;
+  int64_t taken = 0;  // of the row's count
+  ipl_bounds allowed{0, 0};
+};
+
+void start_row(height_walk *w) {
+  if (w->row < w->heights->size())
+    w->allowed = ipl_bounds_of_height(w->nodes, (uint64_t)(*w->heights)[w->row].value);
+}
+
+// The IPL row's trees against the heights they pair with.  Counts that run
+// past the heights are left to the check of the counts.
+bool pair_with_heights(line_reader *r, height_walk *w, const tally_entry &ipl) {
+  if (w->heights == nullptr) return true;
+  int64_t left = ipl.count;
+  while (left > 0 && w->row < w->heights->size()) {
+    const tally_entry &height = (*w->heights)[w->row];
+    if ((u128)ipl.value < w->allowed.least || (u128)ipl.value > w->allowed.most)
+      return fail_with(r, formatted(kNoTreeOfBoth, decimal(height.value).c_str(),
+                                    decimal(ipl.value).c_str()));
+    const int64_t here = std::min(left, height.count - w->taken);
+    left -= here;
+    w->taken += here;
+    if (w->taken == height.count) {
+      w->row++;
+      w->taken = 0;
+      start_row(w);
+    }
+  }
+  return true;
+}
+
 // Table lines up to (and consuming) the line `closing`, each value in
-// [least, most], their sums into *sums.
+// [least, most], their sums into *sums, each row paired with the heights
+// of *walk.
 bool read_table(line_reader *r, const char *closing, u128 least, u128 most,
-                const char *what, std::vector<tally_entry> *table, table_sums *sums) {
+                const char *what, std::vector<tally_entry> *table, table_sums *sums,
+                height_walk *walk) {
   for (;;) {
     const got g = next_line(r);
     if (g == got::end_of_input) return fail_with(r, formatted(kCutInTable, what));
@@ -316,7 +470,7 @@ bool read_table(line_reader *r, const char *closing, u128 least, u128 most,
       return fail_with(r, formatted(kValuesAscend, what));
     if (e.count < 1 || e.count > INT_MAX)
       return fail_with(r, formatted(kCountRange, INT_MAX));
-    if (!push_entry(r, table, e)) return false;
+    if (!pair_with_heights(r, walk, e) || !push_entry(r, table, e)) return false;
     add_row(sums, e);
   }
 }
@@ -381,7 +535,8 @@ bool read_sums(line_reader *r, int version, const tree_bounds &b, run_tallies *t
       (some && !sum_is_possible(r, run, "height", t->height_sum, b.least_height,
                                 b.most_height)) ||
       !read_field(r, "ipl-sum", 0, INT64_MAX, &t->ipl_sum) ||
-      (some && !sum_is_possible(r, run, "IPL", t->ipl_sum, b.least_ipl, b.most_ipl)))
+      (some && !sum_is_possible(r, run, "IPL", t->ipl_sum, b.least_ipl, b.most_ipl)) ||
+      (some && !ipl_sum_fits_heights(r, run, t->height_sum, t->ipl_sum)))
     return false;
   t->squares = version == 2;
   const u128 all = ~(u128)0;
@@ -403,11 +558,17 @@ bool read_sums(line_reader *r, int version, const tree_bounds &b, run_tallies *t
 bool read_tables(line_reader *r, const tree_bounds &b, run_tallies *t) {
   table_sums heights, ipls;
   const bool known = t->squares;
+  height_walk none, walk;
+  walk.heights = &t->heights;
+  walk.nodes = t->nodes;
   if (!read_table(r, "ipls", b.least_height, b.most_height, "height", &t->heights,
-                  &heights) ||
+                  &heights, &none) ||
       !check_table(r, "height", heights, t->trees, t->height_sum, known,
-                   &t->height_square_sum) ||
-      !read_table(r, "end", b.least_ipl, b.most_ipl, "IPL", &t->ipls, &ipls) ||
+                   &t->height_square_sum))
+    return false;
+  start_row(&walk);
+  r->tables_held = t->heights.capacity() * sizeof(tally_entry);
+  if (!read_table(r, "end", b.least_ipl, b.most_ipl, "IPL", &t->ipls, &ipls, &walk) ||
       !check_table(r, "IPL", ipls, t->trees, t->ipl_sum, known, &t->ipl_square_sum))
     return false;
   // A version 1 record's square sums, from its tables, when they fit.
@@ -433,9 +594,20 @@ bool read_record(line_reader *r, int version, run_tallies *t) {
 
 }  // namespace
 
-tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why) {
+bool tally_memory::allows(unsigned long long bytes) {
+  if (!known_) {
+    at_hand_ = memory_at_hand_under("");
+    known_ = true;
+  }
+  if (at_hand_ == ULLONG_MAX) return true;
+  const unsigned long long need = bytes > ULLONG_MAX - held ? ULLONG_MAX : held + bytes;
+  return memory_budget_with_slack(need) <= at_hand_;
+}
+
+tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why,
+                               tally_memory *memory) {
   *t = run_tallies{};
-  line_reader r{in, line, why, {}};
+  line_reader r{in, line, why, memory, 0, {}};
   const got g = next_line(&r);
   if (g == got::end_of_input) return TALLY_NO_MORE;
   if (g == got::bad) return TALLY_BAD;

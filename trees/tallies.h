@@ -44,6 +44,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,20 @@ struct run_tallies {
 
 // ---- The writer ----
 
-// A record on `out`: the lines up to ipl-square-sum from `t` (its tables
-// are not read), then, when the run counted them, kTallyHeightsLine, the
-// heights' rows (write_tally_row), kTallyIplsLine, the IPLs' rows; then
-// kTallyEndLine.  Rows go out as they are counted, never gathered first.
-void write_tally_head(FILE *out, const run_tallies &t);
-void write_tally_row(FILE *out, int64_t value, int64_t count);
-extern const char kTallyHeightsLine[];  // "heights\n"
-extern const char kTallyIplsLine[];     // "ipls\n"
-extern const char kTallyEndLine[];      // "end\n"
+// The rows of a table in ascending order of value, one a call: each call
+// fills *row (output) and returns true, or returns false after the last.
+using tally_rows = std::function<bool(tally_entry *row)>;
+
+// A record on `out`: the lines up to ipl-square-sum from `t`, then, when
+// t.tables, "heights", the rows `heights` gives, "ipls", the rows `ipls`
+// gives; then "end".  The rows go out as they come, never gathered first,
+// so a run writes them from its own counts.
+void write_tallies(FILE *out, const run_tallies &t, const tally_rows &heights,
+                   const tally_rows &ipls);
+// The same with the rows of t.heights and t.ipls.
+void write_tallies(FILE *out, const run_tallies &t);
+// The rows of `table`, which must outlive them.
+tally_rows tally_rows_of(const std::vector<tally_entry> &table);
 
 // ---- The reader ----
 
@@ -100,10 +106,38 @@ struct tree_bounds {
 };
 tree_bounds bounds_of_trees(uint64_t nodes);
 
+// The IPLs that binary trees of `nodes` nodes and height `height` (from
+// bounds_of_trees' least height to `nodes`) can have: the least is a path
+// of `height` nodes with the others as shallow as they go, the greatest
+// fills the levels from the deepest up, each level the most the ones below
+// leave room for.  Both rise with the height; the least is convex in it
+// and the greatest concave, so R trees whose heights add up to H have
+// IPLs that add up to at least (and at most) what R heights as even as H
+// allows have.  Cost: O(log^2 nodes).
+struct ipl_bounds {
+  unsigned __int128 least, most;
+};
+ipl_bounds ipl_bounds_of_height(uint64_t nodes, uint64_t height);
+
 // `bytes` as a message may quote them, every byte printable ASCII: the
 // control bytes and those from 0x7f up as "\x" and two lower-case hex
 // digits (ESC as \x1b), the backslash doubled, every other byte as itself.
 std::string escaped_bytes(const std::string &bytes);
+
+/* The memory at hand for a reader of many records, read once (the first
+ * time it is asked), since every question to memory-budget.h reads /proc
+ * and the control group's files afresh.  Each later question weighs the
+ * block asked for beside what the caller holds now, `held` (bytes, which
+ * the caller keeps up to date), against that first reading, with the
+ * slack of memory_budget_with_slack. */
+struct tally_memory {
+  unsigned long long held = 0;
+  bool allows(unsigned long long bytes);  // true when bytes beyond `held` fit
+
+ private:
+  bool known_ = false;
+  unsigned long long at_hand_ = 0;
+};
 
 enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
 
@@ -113,12 +147,18 @@ enum tally_read_result { TALLY_READ, TALLY_NO_MORE, TALLY_BAD };
  * saying so (tallies-texts.h), any input it quotes escaped, and *line
  * (input and output: lines read so far) at the offending line.  What no
  * run writes: a field out of its range; sums outside what R trees of N
- * nodes can have (tree_bounds); square sums outside the interval that R
+ * nodes can have (tree_bounds), or an IPL sum that no R trees of that
+ * height sum have (ipl_bounds_of_height); square sums outside the interval that R
  * values of that sum in that range can have, or of the other parity than
  * the sum (a value and its square are both odd or both even); table
- * values outside tree_bounds, counts that do not add up to R, rows whose
+ * values outside tree_bounds, tables that pair a height with an IPL no tree
+ * of it has (the heights and the IPLs, both ascending, taken tree by tree:
+ * when any pairing fits, that one does), counts that do not add up to R, rows whose
  * values, weighted, do not add up to the sums and the square sums.  A
- * table the memory at hand cannot hold is refused the same way. */
-tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why);
+ * table the memory at hand cannot hold is refused the same way: weighed by
+ * *memory (input and output; its `held` beside the record's tables) when
+ * it is not null, else by memory_budget_allows at each growth. */
+tally_read_result read_tallies(FILE *in, run_tallies *t, long *line, std::string *why,
+                               tally_memory *memory = nullptr);
 
 #endif

@@ -1,7 +1,11 @@
+// see tally-merge.h.  Only this file holds the ranges of trees the records
+// cover, sorted to find shared trees and the parts of one run, and the
+// merged tables, each an ascending head and an unsorted tail folded in.
 #include "tally-merge.h"
 
 #include <errno.h>
 #include <limits.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -9,7 +13,6 @@
 #include <tuple>
 
 #include "formatted.h"
-#include "memory-budget.h"
 #include "tallies-texts.h"
 
 using namespace tallies_text;
@@ -33,16 +36,30 @@ struct tree_range {
   }
 };
 
+/* A merged table: the rows of the records added so far, a head that
+ * ascends with each value once, and the rows appended after it, the tail.
+ * The tail is sorted and merged into the head whenever it is as long as the
+ * head, so each row takes part in O(log n) merges of O(n) rows: O(n log n)
+ * for n rows read, where merging every record's table into the whole
+ * would take O(n) a record.  It holds at most twice the head's rows and a
+ * record's. */
+struct table_merge {
+  std::vector<tally_entry> rows;
+  size_t head = 0;
+};
+
 struct merger {
   merged_tallies *out = nullptr;
   std::string *why = nullptr;
   bool started = false;
-  std::string first_place, second_place, first_no_trees_place;
+  std::string first_place, second_place, first_no_trees_place, last_place;
   int first_record_seed = 0, first_record_trees = 0;
   uint64_t first_record_first_tree = 0;
   int64_t all_trees = 0;            // the sum of every R, negative ones too
   std::vector<std::string> inputs;  // the names of the inputs, escaped
   std::vector<tree_range> ranges;   // of the records that hold trees
+  table_merge heights, ipls;
+  tally_memory memory;  // read once; `held` is updated before each question
 
   bool fail(const std::string &reason) {
     *why = reason;
@@ -62,30 +79,61 @@ bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &pla
   return true;
 }
 
-// Two ascending tables into *into, counts of equal values added.
-bool merge_table(merger *m, std::vector<tally_entry> *into,
-                 const std::vector<tally_entry> &more, const std::string &place) {
-  const std::vector<tally_entry> &a = *into;
-  const unsigned long long bytes =
-      (unsigned long long)(a.size() + more.size()) * sizeof(tally_entry);
-  if (!memory_budget_allows(bytes))
+// The bytes the merge holds: its tables and its ranges.
+unsigned long long held_bytes(const merger &m) {
+  return (unsigned long long)(m.heights.rows.capacity() + m.ipls.rows.capacity()) *
+             sizeof(tally_entry) +
+         (unsigned long long)m.ranges.capacity() * sizeof(tree_range);
+}
+
+bool memory_allows(merger *m, unsigned long long bytes) {
+  m->memory.held = held_bytes(*m);
+  return m->memory.allows(bytes);
+}
+
+// The tail sorted and merged into the head, counts of equal values added,
+// into a new block beside the old.
+bool fold_tail(merger *m, table_merge *table, const std::string &place) {
+  std::vector<tally_entry> &rows = table->rows;
+  if (table->head == rows.size()) return true;
+  if (!memory_allows(m, (unsigned long long)rows.size() * sizeof(tally_entry)))
     return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
+  const auto by_value = [](const tally_entry &a, const tally_entry &b) {
+    return a.value < b.value;
+  };
+  std::sort(rows.begin() + (std::ptrdiff_t)table->head, rows.end(), by_value);
   std::vector<tally_entry> merged;
-  merged.reserve(a.size() + more.size());
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < more.size()) {
-    if (j == more.size() || (i < a.size() && a[i].value < more[j].value)) {
-      merged.push_back(a[i++]);
-    } else if (i == a.size() || more[j].value < a[i].value) {
-      merged.push_back(more[j++]);
+  merged.reserve(rows.size());
+  size_t i = 0, j = table->head;
+  while (i < table->head || j < rows.size()) {
+    const bool from_head =
+        j == rows.size() || (i < table->head && !by_value(rows[j], rows[i]));
+    const tally_entry &e = from_head ? rows[i++] : rows[j++];
+    if (!merged.empty() && merged.back().value == e.value) {
+      if (!add_checked(m, &merged.back().count, e.count, place, "count")) return false;
     } else {
-      tally_entry e = a[i++];
-      if (!add_checked(m, &e.count, more[j++].count, place, "count")) return false;
       merged.push_back(e);
     }
   }
-  *into = std::move(merged);
+  merged.shrink_to_fit();
+  rows = std::move(merged);
+  table->head = rows.size();
   return true;
+}
+
+// A record's ascending table appended to the tail, which is folded in once
+// it is as long as the head.
+bool merge_table(merger *m, table_merge *into, const std::vector<tally_entry> &more,
+                 const std::string &place) {
+  std::vector<tally_entry> &rows = into->rows;
+  if (rows.size() + more.size() > rows.capacity()) {
+    const size_t grown = std::max(rows.capacity() * 2, rows.size() + more.size());
+    if (!memory_allows(m, (unsigned long long)grown * sizeof(tally_entry)))
+      return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
+    rows.reserve(grown);
+  }
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows.size() - into->head < into->head || fold_tail(m, into, place);
 }
 
 std::string place_of(const merger &m, const tree_range &r) {
@@ -97,8 +145,8 @@ bool keep_range(merger *m, const run_tallies &t, long line) {
   if (t.trees <= 0) return true;
   std::vector<tree_range> &ranges = m->ranges;
   if (ranges.size() == ranges.capacity() &&
-      !memory_budget_allows((unsigned long long)(ranges.capacity() * 2 + 16) *
-                            sizeof(tree_range)))
+      !memory_allows(
+          m, (unsigned long long)(ranges.capacity() * 2 + 16) * sizeof(tree_range)))
     return m->fail(formatted(kRecordsTooMany,
                              (m->inputs.back() + ":" + std::to_string(line)).c_str()));
   ranges.push_back(
@@ -305,6 +353,7 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
         m->first_place.c_str(), describe(out.kind, out.nodes, out.tables).c_str()));
   }
   if (out.records == 1) m->second_place = place;
+  m->last_place = place;
   if (t.trees <= 0 && m->first_no_trees_place.empty()) m->first_no_trees_place = place;
   out.records++;
   if (!add_checked(m, &m->all_trees, t.trees, place, "number of trees") ||
@@ -317,8 +366,8 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
   out.height_square_sum += t.height_square_sum;
   out.ipl_square_sum += t.ipl_square_sum;
   if (t.trees > 0 && !t.squares) out.squares = false;
-  return !t.tables || (merge_table(m, &out.heights, t.heights, place) &&
-                       merge_table(m, &out.ipls, t.ipls, place));
+  return !t.tables || (merge_table(m, &m->heights, t.heights, place) &&
+                       merge_table(m, &m->ipls, t.ipls, place));
 }
 
 // `name` is escaped.
@@ -329,15 +378,16 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
   std::string reason;
   for (;;) {
     const long first_line = line + 1;
-    switch (read_tallies(in, &t, &line, &reason)) {
+    m->memory.held = held_bytes(*m);
+    switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
         if (ferror(in))
-          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
         if (line == 0) return m->fail(formatted(kEmptyInput, name.c_str()));
         return true;
       case TALLY_BAD:
         if (ferror(in))
-          return m->fail(formatted(kReadFailed, name.c_str(), strerror(errno)));
+          return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
         return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
@@ -360,6 +410,18 @@ bool read_input(merger *m, const std::string &path) {
 
 }  // namespace
 
+double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 square_sum) {
+  if (trees < 2) return NAN;
+  // S^2 = q R + remainder; R Q >= S^2 gives Q >= q, and Q > q when the
+  // remainder is not 0.  Below 2^126: the sum is below 2^63.
+  const unsigned __int128 r = (unsigned __int128)trees, s = (unsigned __int128)sum;
+  const unsigned __int128 q = s * s / r, remainder = s * s % r;
+  const long double deviations =
+      (long double)(square_sum - q) - (long double)remainder / (long double)r;
+  const long double variance = deviations / (long double)(trees - 1);
+  return (double)sqrtl(variance / (long double)trees);
+}
+
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
                         std::string *why, const run_asked *asked) {
   *out = merged_tallies{};
@@ -368,6 +430,11 @@ bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *
   m.why = why;
   for (const std::string &path : inputs)
     if (!read_input(&m, path)) return false;
+  // A fold's place is the last record read, whose rows it takes in.
+  if (!fold_tail(&m, &m.heights, m.last_place) || !fold_tail(&m, &m.ipls, m.last_place))
+    return false;
+  out->heights = std::move(m.heights.rows);
+  out->ipls = std::move(m.ipls.rows);
   if (!refuse_shared_trees(&m)) return false;
   if (out->trees == 0) out->trees = m.all_trees;
   find_one_run(&m);

@@ -13,9 +13,12 @@
  * parts of one run, and of which, is found as well: of one seed, with no
  * trees missing between them.
  *
- * Cost: linear in the input, and n log n in its n records for the check of
- * shared trees.  Memory: the merged tables, 16 bytes an entry, and 40 bytes
- * a record of trees, each weighed against the memory at hand.  Prints
+ * Cost: O(n log n) for n records and table rows read: the records' rows
+ * are gathered and folded into the merged tables whenever they are as many
+ * as the tables hold, and the check of shared trees sorts the records.
+ * Memory: the merged tables, 16 bytes an entry, up to twice that while rows
+ * wait to be folded in, and 40 bytes a record of trees, weighed against the
+ * memory at hand as read once at the start (tally_memory).  Prints
  * nothing. */
 #ifndef MORVEX_TALLY_MERGE_H
 #define MORVEX_TALLY_MERGE_H
@@ -51,6 +54,15 @@ struct merged_tallies {
   uint64_t first_tree = 0;
   std::string not_one_run;
 };
+
+/* The standard error of the mean of `trees` values whose sum is `sum` and
+ * whose squares add up to `square_sum`: sqrt(s^2 / R) with the sample
+ * variance s^2 = (R Q - S^2) / (R (R - 1)).  The difference is taken in
+ * whole numbers, Q - floor(S^2 / R) less the remainder's fraction, so no
+ * digits cancel and the result is rounded only at the end, where
+ * Q - S^2 / R computed in doubles loses every digit once Q passes 2^53.
+ * NaN for fewer than two trees. */
+double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 square_sum);
 
 /* The run the records must be, when the caller knows it: R trees of the
  * seed S from the first tree F (morvex-uniform -r, -s, -o).  A run of

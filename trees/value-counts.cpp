@@ -1,3 +1,6 @@
+// see value-counts.h.  Only this file holds the growth of the slots (the
+// first 64, then doubling, each block weighed before it is taken and the
+// values held moved into it) and the sort of the counts by value.
 #include "value-counts.h"
 
 #include <stdlib.h>

@@ -25,8 +25,12 @@
 
 #include <limits>
 
+#include <sched.h>
+
 #include <divsufsort.h>
 #include <divsufsort64.h>
+
+#include "repeat-fingerprints.h"
 
 extern "C" {
 
@@ -57,6 +61,12 @@ namespace {
 // on a 50 MB text, 16 to 64 all halve the pass), few enough that the lines
 // are still cached when used.
 const size_t kLookAhead = 32;
+
+// Below this many bytes the suffix array takes a few milliseconds and
+// threads gain nothing.
+const size_t kShortestThreaded = (size_t)1 << 20;
+// The fingerprint tables keep positions in 40 bits.
+const size_t kLongestFingerprinted = ((size_t)1 << 40) - 1;
 
 template <typename Index>
 struct suffix_sorter;
@@ -164,6 +174,15 @@ int search(const unsigned char *text, size_t n, size_t *start, size_t *length) {
   return LONGEST_REPEAT_OK;
 }
 
+// The processors this process may run on (taskset, a control group's
+// cpuset), not all the machine's.
+unsigned usable_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? (unsigned)count : 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -171,8 +190,20 @@ extern "C" {
 int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
                         size_t *length) {
   if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  const unsigned processors = usable_processors();
+  if (processors > 1 && n >= kShortestThreaded && n < kLongestFingerprinted)
+    return longest_repeat_by_fingerprints(text, n, processors, start, length);
   if (n <= (size_t)INT32_MAX) return search<saidx_t>(text, n, start, length);
   return search<saidx64_t>(text, n, start, length);
+}
+
+int find_longest_repeat_threads(const unsigned char *text, size_t n, unsigned threads,
+                                size_t *start, size_t *length) {
+  if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n > 0 && text == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n >= kLongestFingerprinted) return LONGEST_REPEAT_BAD_ARGUMENT;
+  return longest_repeat_by_fingerprints(
+      text, n, threads == 0 ? usable_processors() : threads, start, length);
 }
 
 int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,

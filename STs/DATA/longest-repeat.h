@@ -38,6 +38,16 @@ enum {
 int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
                         size_t *length);
 
+/* The same search on `threads` threads (0: as many as the process may run
+ * on), by fingerprints rather than a suffix array: same arguments, same
+ * answer for every thread count, *start the answer's first position.
+ * LONGEST_REPEAT_BAD_ARGUMENT also for n >= 2^40 - 1.  Scratch: at most
+ * 7.25n bytes and 1 MiB, within longest_repeat_scratch_bytes for texts of
+ * 1 MiB and more.  find_longest_repeat takes this path itself
+ * from 1 MiB of text when the process may run on more than one processor. */
+int find_longest_repeat_threads(const unsigned char *text, size_t n, unsigned threads,
+                                size_t *start, size_t *length);
+
 /* The same search done with 64-bit indices whatever n is (16n bytes of
  * scratch); find_longest_repeat takes this path itself when n exceeds
  * 2^31 - 1.  Same arguments, same results. */

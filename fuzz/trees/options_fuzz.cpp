@@ -70,7 +70,7 @@ verdict model_word(const char *text, char (&setting)[size]) {
 
 options_result model_read(const std::vector<std::string> &args, morvex_settings *s) {
   if (args.size() < 2 || (args[1].c_str()[0] != 'b' && args[1].c_str()[0] != 'p'))
-    return OPTIONS_BAD_KIND;
+    return OPTIONS_BAD_ARGUMENT;
   s->kind = args[1][0];
   for (size_t i = 2; i < args.size(); i++) {
     const char *arg = args[i].c_str();
@@ -108,7 +108,7 @@ options_result model_read(const std::vector<std::string> &args, morvex_settings 
       default:
         break;
     }
-    if (v == verdict::refused) return OPTIONS_BAD_KIND;
+    if (v == verdict::refused) return OPTIONS_BAD_ARGUMENT;
   }
   return OPTIONS_OK;
 }
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   morvex_settings read = default_settings(12345);
   const options_result result = read_options((int)args.size(), argv.data(), &read);
-  expect(result == OPTIONS_OK || result == OPTIONS_BAD_KIND ||
+  expect(result == OPTIONS_OK || result == OPTIONS_BAD_ARGUMENT ||
          result == OPTIONS_NOT_OPTION);
   expect(terminated(read.node_label, sizeof read.node_label));
   expect(terminated(read.level_sep, sizeof read.level_sep));

@@ -9,10 +9,13 @@
  *   - Built (first byte odd): the rest chooses a well-formed record of
  *     either version and any kind near the edges of what runs can write
  *     (values a little below or above the bounds, counts that miss R, sums
- *     and square sums off by a little), and the reader must accept it
- *     exactly when it could be written.
+ *     and square sums off by a little, or IPL tables near the bounds of
+ *     their heights), and the reader must accept it exactly when it could
+ *     be written.
  * "Could be written" is decided here against bounds worked out another way:
- * the complete tree filled level by level, and the square sums compared in
+ * the complete tree filled level by level, the IPLs of a height from its
+ * level counts (the least filled from the top, the greatest found level by
+ * level from the bottom by halving), and the square sums compared in
  * 256-bit products rather than divided.  Every refusal must give a reason
  * of printable ASCII, whatever bytes it quotes.  Cost per input: linear in
  * its length. */
@@ -97,6 +100,95 @@ bounds trees_of(uint64_t nodes) {
   return b;
 }
 
+// The least and greatest IPL of a tree of `nodes` nodes and height `height`,
+// from its level counts n_0 = 1, 1 <= n_d <= 2 n_(d-1) for d < height.
+// The least: each level as full as it can be while every deeper level keeps
+// one node; once that is one, the rest is a path.
+u128 least_ipl_of_height(uint64_t nodes, uint64_t height) {
+  u128 ipl = 0;
+  uint64_t above = 1, left = nodes - 1, depth = 1;
+  while (depth < height) {
+    const uint64_t deeper = height - 1 - depth;  // levels below this one
+    const uint64_t room = left - deeper, most = above < (1ULL << 62) ? 2 * above : room;
+    const uint64_t here = room < most ? room : most;
+    if (here == 1) break;
+    ipl += (u128)depth * here;
+    left -= here;
+    above = here;
+    depth++;
+  }
+  // Depths depth .. height - 1, one node each.
+  const u128 first = depth, count = height - depth;
+  return ipl + count * first + count * (count - 1) / 2;
+}
+
+// The greatest: from the deepest level up, each the widest w whose levels
+// above can still hold the nodes left, ceil(w / 2^j) at least at j levels
+// up (found by halving the range of w), until w is 1 and the rest is a path.
+u128 levels_needed(uint64_t width, uint64_t levels) {
+  u128 needed = 0;
+  uint64_t j = 0;
+  for (; j < levels && j < 64 && (width - 1) >> j != 0; j++)
+    needed += ((width - 1) >> j) + 1;
+  return needed + (levels - j);
+}
+
+u128 most_ipl_of_height(uint64_t nodes, uint64_t height) {
+  u128 distances = 0;
+  uint64_t levels = height, left = nodes, up = 0;
+  while (levels > 1) {
+    uint64_t low = 1, high = levels - 1 < 62 ? uint64_t{1} << (levels - 1) : left;
+    if (high > left) high = left;
+    while (low < high) {
+      const uint64_t middle = low + (high - low + 1) / 2;
+      if (levels_needed(middle, levels) <= left)
+        low = middle;
+      else
+        high = middle - 1;
+    }
+    if (low == 1) break;
+    distances += (u128)up * low;
+    left -= low;
+    levels--;
+    up++;
+  }
+  distances += (u128)levels * up + (u128)levels * (levels - 1) / 2;
+  return (u128)(height - 1) * nodes - distances;
+}
+
+// R trees whose heights add up to H: their IPLs add up to no less than the
+// least, and no more than the greatest, of R heights as even as can be.
+bool ipl_sum_could_be(const run_tallies &t) {
+  const uint64_t r = (uint64_t)t.trees, q = (uint64_t)t.height_sum / r;
+  const uint64_t above = (uint64_t)t.height_sum % r;
+  const u128 least = (u128)(r - above) * least_ipl_of_height(t.nodes, q) +
+                     (above > 0 ? (u128)above * least_ipl_of_height(t.nodes, q + 1) : 0);
+  const u128 most = (u128)(r - above) * most_ipl_of_height(t.nodes, q) +
+                    (above > 0 ? (u128)above * most_ipl_of_height(t.nodes, q + 1) : 0);
+  return (u128)t.ipl_sum >= least && (u128)t.ipl_sum <= most;
+}
+
+// The trees of both tables taken in ascending order, tree by tree: each IPL
+// within what its height allows.
+bool tables_pair(const run_tallies &t) {
+  size_t h = 0, i = 0;
+  int64_t h_used = 0, i_used = 0;
+  while (h < t.heights.size() && i < t.ipls.size()) {
+    const uint64_t height = (uint64_t)t.heights[h].value;
+    const u128 ipl = (u128)t.ipls[i].value;
+    if (ipl < least_ipl_of_height(t.nodes, height) ||
+        ipl > most_ipl_of_height(t.nodes, height))
+      return false;
+    const int64_t h_left = t.heights[h].count - h_used, i_left = t.ipls[i].count - i_used;
+    const int64_t both = h_left < i_left ? h_left : i_left;
+    h_used += both;
+    i_used += both;
+    if (h_used == t.heights[h].count) h++, h_used = 0;
+    if (i_used == t.ipls[i].count) i++, i_used = 0;
+  }
+  return true;
+}
+
 bool is_uniform(tally_kind kind) {
   return kind == tally_kind::uniform_b || kind == tally_kind::uniform_p;
 }
@@ -177,6 +269,7 @@ bool could_be_written(const run_tallies &t) {
        (u128)t.height_sum > r * b.most_height || t.ipl_sum < 0 ||
        (u128)t.ipl_sum < r * b.least_ipl || (u128)t.ipl_sum > r * b.most_ipl))
     return false;
+  if (t.trees > 0 && !ipl_sum_could_be(t)) return false;
   if (t.trees > 0 && version_2 &&
       (!squares_could_be(t.trees, t.height_sum, t.height_square_sum, b.least_height,
                          b.most_height) ||
@@ -186,7 +279,8 @@ bool could_be_written(const run_tallies &t) {
   return table_could_be(t.heights, b.least_height, b.most_height, t.trees, t.height_sum,
                         version_2, t.height_square_sum) &&
          table_could_be(t.ipls, b.least_ipl, b.most_ipl, t.trees, t.ipl_sum, version_2,
-                        t.ipl_square_sum);
+                        t.ipl_square_sum) &&
+         tables_pair(t);
 }
 
 const char *kind_word(tally_kind kind) {
@@ -300,6 +394,22 @@ std::vector<tally_entry> built_values(byte_source *in, size_t entries, u128 leas
   return table;
 }
 
+// An IPL table row for each height row, of its count: the height's least
+// or greatest IPL, off by a little (perhaps out of order, or beyond it).
+void paired_ipls(byte_source *in, uint64_t nodes, const std::vector<tally_entry> &heights,
+                 std::vector<tally_entry> *ipls) {
+  for (size_t i = 0; i < heights.size(); i++) {
+    const uint64_t height = (uint64_t)heights[i].value;
+    const bool possible = heights[i].value >= 1 && height <= nodes &&
+                          (u128)height >= trees_of(nodes).least_height;
+    const u128 base = !possible             ? 0
+                      : in->next() % 2 == 0 ? least_ipl_of_height(nodes, height)
+                                            : most_ipl_of_height(nodes, height);
+    const i128 value = (i128)base + in->small() % 4;
+    (*ipls)[i] = {fits_64(value) ? (int64_t)value : 0, heights[i].count};
+  }
+}
+
 i128 weighted_sum(const std::vector<tally_entry> &table) {
   i128 sum = 0;
   for (const tally_entry &e : table) sum += (i128)e.value * e.count;
@@ -381,6 +491,8 @@ void check_built(const uint8_t *data, size_t size) {
       t.heights[i].count = t.ipls[entries - 1 - i].count = in.next();
       trees += t.heights[i].count;
     }
+    // Or each height's trees given an IPL near an end of what it allows.
+    if (flags & 64) paired_ipls(&in, t.nodes, t.heights, &t.ipls);
     if ((faults & kIplCountOff) && entries > 0) t.ipls[0].count += in.small();
     height_sum = weighted_sum(t.heights) + (faults & kHeightSumOff ? in.small() : 0);
     ipl_sum = weighted_sum(t.ipls) + (faults & kIplSumOff ? in.small() : 0);

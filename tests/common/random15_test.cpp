@@ -1,3 +1,5 @@
+// random15.h's index from 15-bit draws: how many draws each range takes and
+// the index they give, on draws scripted through scripted_rand.h.
 #include "random15.h"
 
 #include <gtest/gtest.h>

@@ -80,7 +80,7 @@ void expect_case(const std::string &program, const std::string &name, const bad_
   }
 }
 
-const std::string kUsageKind = morvex_text::kUsageBadKind;
+const std::string kUsageKind = morvex_text::kUsage;
 const std::string kUsageDash = morvex_text::kUsageNotOption;
 const std::string kBinTreeError = morvex_text::kBinTreeInitError;
 const std::string kVestrelError = morvex_text::kVestrelInitError;

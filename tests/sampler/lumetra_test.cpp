@@ -193,6 +193,31 @@ TEST(LumetraMean, OneDrawPerCharacterUpTo16383Nodes) {
   for (const golden_case &c : cases) expect_golden(kLumetra, c);
 }
 
+// The lines the sampler has printed at the sizes that bound its paths: the
+// largest n of a 100000-character word and twice it, each drawing two
+// draws an exchange, and the literal line at n = 10000 (one draw an
+// exchange, as the plain shuffle draws it).  The words' readings and the
+// draws are made in blocks; these lines hold them to what one draw and one
+// character at a time gave.
+TEST(LumetraMean, LinesAtTheLargerSizes) {
+  const golden_case cases[] = {
+      {"one draw an exchange, 20001 characters",
+       {"10000"},
+       "",
+       "1739308.476000\n",
+       "",
+       0},
+      {"the largest n of a 100000-character word",
+       {"49999"},
+       "",
+       "19815159.286000\n",
+       "",
+       0},
+      {"a word of 200001 characters", {"100000"}, "", "55668385.990000\n", "", 0},
+  };
+  for (const golden_case &c : cases) expect_golden(kLumetra, c);
+}
+
 TEST(LumetraLimits, AWordThatCannotBeHadIsAClearError) {
   SKIP_WHEN_SANITIZED();
   run_limits limits;

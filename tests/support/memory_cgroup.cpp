@@ -1,3 +1,6 @@
+// see memory_cgroup.h.  Only this file holds the reading of
+// /proc/self/cgroup and /proc/self/mountinfo that finds this process's
+// memory group and where it is mounted.
 #include "memory_cgroup.h"
 
 #include <errno.h>

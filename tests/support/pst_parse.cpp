@@ -1,3 +1,7 @@
+// see pst_parse.h.  Only this file holds the reader of the markup: a
+// cursor over the text that records the first thing it could not read and
+// where, and a parser that keeps a frame of pending children for each open
+// \pstree instead of recursing, so a deep tree takes no deep stack.
 #include "pst_parse.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// see run_program.h.  Only this file holds the child's set-up (streams,
+// signals, limits, control group) and the parent's poll loop that feeds
+// standard input, collects both outputs and applies the stop conditions
+// until the child's ends close or its time runs out.
 #include "run_program.h"
 
 #include <errno.h>

@@ -1,3 +1,8 @@
+// see scripted_rand.h.  Only this file holds the script's state and the
+// rand() that shadows the C library's: unscripted, it forwards to the
+// library's own through dlsym(RTLD_NEXT); scripted, a value v of 0..32767
+// is returned scaled to v * ((RAND_MAX + 1) / 32768), so a caller's
+// 15-bit reduction gives v back.
 #include "scripted_rand.h"
 
 #include <dlfcn.h>

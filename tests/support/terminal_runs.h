@@ -70,4 +70,16 @@ inline bool only_erased_progress(const std::string &err, const std::string &unit
   return err[at] == '\r' && erased == err.size() - 1 && err[erased] == '\r';
 }
 
+// A progress line shows once a run has lasted a second (progress.h).  A run
+// that took less by the test's clock, which spans the program's, showed
+// none; for a slower one (a loaded machine) that cannot be checked, and the
+// test says so instead of passing on a weaker check.
+inline constexpr double kProgressQuietSeconds = 1.0;
+#define SKIP_UNLESS_WITHIN_QUIET(run)                                           \
+  if ((run).seconds < kProgressQuietSeconds) {                                  \
+  } else                                                                        \
+    GTEST_SKIP() << "the run took " << (run).seconds                            \
+                 << " s, past the second of quiet: that it showed no progress " \
+                    "line is not checked"
+
 #endif

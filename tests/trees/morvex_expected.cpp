@@ -1,3 +1,6 @@
+// see morvex_expected.h.  Only this file holds the in-process runs of the
+// modules, seeded through srand, and the not-a-number averages of a run of
+// no trees.
 #include "morvex_expected.h"
 
 #include <stdio.h>

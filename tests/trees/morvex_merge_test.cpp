@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fixed_texts.h"
+#include "memory_cgroup.h"
 #include "formatted.h"
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
@@ -21,6 +22,7 @@
 #include "tallies.h"
 #include "terminal-text.h"
 #include "terminal_runs.h"
+#include "wide-decimal.h"
 
 namespace {
 
@@ -59,14 +61,17 @@ std::string refused_at(long line, const std::string &why) {
 TEST(MorvexMergeGolden, FixedTexts) {
   expect_fixed_texts({
       {morvex_merge_text::kUsage,
-       "Usage: morvex-merge [-T] [-r R -s S [-o F]] [FILE...]\n"
+       "Usage: morvex-merge [-T | -t] [-r R -s S [-o F]] [FILE...]\n"
        "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
        "into what one morvex run over all their trees prints.\n"
        "  -T  the tallies of that one run instead, when the records are its parts:\n"
        "      of one seed, with no trees missing between them\n"
+       "  -t  the merged sums, means, standard errors and tables as TSV\n"
        "  -r R -s S  refuse records that are not exactly the run of R trees and\n"
        "      seed S: morvex's parts seeded S, S+1, ..., morvex-uniform's of seed S\n"
        "  -o F  that morvex-uniform run's first tree (0 when not given)\n"},
+      {morvex_merge_text::kTsvHeader,
+       "kind\tnodes\ttrees\tmeasure\tsum\tsquare-sum\tmean\tse\tvalue\tcount\n"},
       {morvex_merge_text::kOptionValue,
        "morvex-merge: -%c wants a whole number from %s to %s, not '%s'\n"},
       {morvex_merge_text::kRunOptionsTogether,
@@ -116,7 +121,7 @@ TEST(MorvexTallies, Golden) {
        {"b", "-x5", "-q"},
        "",
        "",
-       morvex_text::kUsageBadKind,
+       morvex_text::kUsage,
        1},
   };
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
@@ -425,6 +430,12 @@ TEST(MorvexMerge, Refusals) {
        refused(
            formatted(kCannotRead, "/nonexistent/tallies", "No such file or directory")),
        1},
+      {"a directory, which opens but cannot be read",
+       {"/"},
+       "",
+       "",
+       refused(formatted(kCannotRead, "/", "Is a directory")),
+       1},
       {"another kind",
        {},
        kGoodP5 + record("kind b\nnodes 5\ntrees 1\nseed 1\nfirst-tree 0\nheight-sum 3\n"
@@ -634,18 +645,23 @@ TEST(MorvexMerge, Refusals) {
 
 // Every tree of N nodes has a height from ceil(log2(N + 1)) to N and an IPL
 // from that of the complete tree to N(N - 1)/2; the sums of R trees lie R
-// times those bounds apart.  The bounds themselves are accepted.
+// times those bounds apart.  The bounds themselves are accepted, and the
+// means printed are these, worked out by hand: the exact mean rounded to a
+// double (near 2^61 doubles are 256 apart: 2305843005992468481 rounds to
+// ...480, and the EPL mean ...5774 to ...5776).
 TEST(MorvexMerge, SumsAtTheBoundsOfTrees) {
   const struct {
     int trees;
     const char *nodes, *height_sum, *ipl_sum;
+    double mean_height, mean_ipl, mean_epl;
   } cases[] = {
-      {1, "1", "1", "0"},
-      {3, "5", "9", "18"},
-      {3, "5", "15", "30"},
-      {2, "2147483647", "62", "124554051588"},
-      {2, "2147483647", "4294967294", "4611686011984936962"},
-      {-3, "5", "0", "0"},
+      {1, "1", "1", "0", 1, 0, 2},
+      {3, "5", "9", "18", 3, 6, 16},
+      {3, "5", "15", "30", 5, 10, 20},
+      {2, "2147483647", "62", "124554051588", 31, 62277025794, 66571993088},
+      {2, "2147483647", "4294967294", "4611686011984936962", 2147483647,
+       2305843005992468480.0, 2305843010287435776.0},
+      {-3, "5", "0", "0", -0.0, -0.0, 10},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string("N = ") + c.nodes + ", sums " + c.height_sum + " " +
@@ -653,7 +669,14 @@ TEST(MorvexMerge, SumsAtTheBoundsOfTrees) {
     const run_result r = merge(sums_record(c.trees, c.nodes, c.height_sum, c.ipl_sum));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(visible_bytes(r.out),
+              visible_bytes(averages(c.mean_height, c.mean_ipl, c.mean_epl)));
   }
+  // The figures near 2^61 as printed, digit for digit.
+  const std::string near_2_61 =
+      merge(sums_record(2, "2147483647", "4294967294", "4611686011984936962")).out;
+  EXPECT_NE(near_2_61.find(" 2305843005992468480.000000\n"), std::string::npos);
+  EXPECT_NE(near_2_61.find(" 2305843010287435776.000000\n"), std::string::npos);
 }
 
 TEST(MorvexMerge, ImpossibleRecords) {
@@ -727,8 +750,55 @@ TEST(MorvexMerge, ImpossibleRecords) {
        "",
        refused_at(12, formatted(kNoSuchValue, "IPL", "5")),
        1},
+      // Heights and IPLs each within the bounds of N nodes, but not together.
+      {"a tree of 3 nodes, height 2 and IPL 3: the complete tree's is 2",
+       {},
+       sums_record(1, "3", "2", "3"),
+       "",
+       refused_at(7,
+                  formatted(kIplSumOfHeights, "1 tree", "3 nodes", "2", "2", "2", "3")),
+       1},
+      {"two paths of 4 nodes with an IPL sum of 8: each has 6",
+       {},
+       sums_record(2, "4", "8", "8"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "2 trees", "4 nodes", "8", "12", "12", "8")),
+       1},
+      {"three trees of 5 nodes, heights adding up to 12, IPLs to 20",
+       {},
+       sums_record(3, "5", "12", "20"),
+       "",
+       refused_at(
+           7, formatted(kIplSumOfHeights, "3 trees", "5 nodes", "12", "21", "27", "20")),
+       1},
+      {"heights 3 and 5 with IPLs 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record("kind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 0\nheight-sum 8\nipl-sum 17\n"
+              "height-square-sum 34\nipl-square-sum 149\nheights\n3 1\n5 1\nipls\n7 1\n"
+              "10 1\n"),
+       "",
+       refused_at(15, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
+      {"heights 3, 3 and 5 with IPLs 6, 7 and 10: height 3 of 5 nodes has only 6",
+       {},
+       record(
+           "kind p\nnodes 5\ntrees 3\nseed 1\nfirst-tree 0\nheight-sum 11\nipl-sum 23\n"
+           "height-square-sum 43\nipl-square-sum 185\nheights\n3 2\n5 1\nipls\n6 1\n"
+           "7 1\n10 1\n"),
+       "",
+       refused_at(16, formatted(kNoTreeOfBoth, "3", "7")),
+       1},
   };
   for (const golden_case &c : cases) expect_golden(kMerge, c);
+  // Tables that pair every height with an IPL it allows, paired in order.
+  const std::string paired = record(
+      "kind p\nnodes 5\ntrees 4\nseed 1\nfirst-tree 0\nheight-sum 16\nipl-sum 32\n"
+      "height-square-sum 66\nipl-square-sum 264\nheights\n3 1\n4 2\n5 1\nipls\n"
+      "6 1\n8 2\n10 1\nend\n");
+  const run_result r = merge(paired);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // R values from a to b with the sum S have a square sum from ceil(S^2 / R)
@@ -753,20 +823,20 @@ TEST(MorvexMerge, SquareSumsWithinTheirBounds) {
       {"an IPL square too few", 3, 5, 9, 18, "27", "107",
        refused_at(10, formatted(kSquareSumRange, "IPL", trees3, nodes5, "18", "108",
                                 "108", "107"))},
-      {"the least square sum of heights adding up to 12", 3, 5, 12, 18, "48", "108", ""},
-      {"the greatest", 3, 5, 12, 18, "50", "108", ""},
-      {"the bound, odd where the sum is even", 3, 5, 12, 18, "51", "108",
+      {"the least square sum of heights adding up to 12", 3, 5, 12, 23, "48", "179", ""},
+      {"the greatest", 3, 5, 12, 23, "50", "179", ""},
+      {"the bound, odd where the sum is even", 3, 5, 12, 23, "51", "179",
        refused_at(9, formatted(kSquareSumParity, "height", trees3, nodes5, "12", "51"))},
-      {"an IPL square sum of the other parity", 3, 5, 12, 20, "50", "135",
-       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "20", "135"))},
-      {"below the least", 3, 5, 12, 18, "47", "108",
+      {"an IPL square sum of the other parity", 3, 5, 12, 22, "50", "163",
+       refused_at(10, formatted(kSquareSumParity, "IPL", trees3, nodes5, "22", "163"))},
+      {"below the least", 3, 5, 12, 23, "47", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "47"))},
-      {"past the greatest", 3, 5, 12, 18, "52", "108",
+      {"past the greatest", 3, 5, 12, 23, "52", "179",
        refused_at(9, formatted(kSquareSumRange, "height", trees3, nodes5, "12", "48",
                                "51", "52"))},
-      {"one tree: its value squared", 1, 5, 4, 6, "16", "36", ""},
-      {"one tree, not its value squared", 1, 5, 4, 6, "15", "36",
+      {"one tree: its value squared", 1, 5, 4, 7, "16", "49", ""},
+      {"one tree, not its value squared", 1, 5, 4, 7, "15", "49",
        refused_at(9, formatted(kSquareSumRange, "height", "1 tree", nodes5, "4", "16",
                                "16", "15"))},
       {"two paths of 2^31 - 1 nodes: IPLs squared past 2^123", 2, 2147483647, 4294967294,
@@ -1144,6 +1214,86 @@ TEST(MorvexMerge, TheRunAskedFor) {
   for (const std::string &path : parts) remove(path.c_str());
 }
 
+// -t: a header line, then the heights' rows and the IPLs', each with the
+// run's kind, N and R and the measure's exact sum, square sum, mean and
+// standard error; one row a measure without tables.
+TEST(MorvexMerge, TheMergedTalliesAsTsv) {
+  const std::string header = morvex_merge_text::kTsvHeader;
+  // Heights 3 and 4, IPLs 6 and 7: each mean 3.5 or 6.5, each standard
+  // error sqrt(0.5 / 2) = 0.5.
+  const std::string sums = "p\t5\t2\theight\t7\t25\t3.5\t0.5\t";
+  const std::string ipl_sums = "p\t5\t2\tipl\t13\t85\t6.5\t0.5\t";
+  // A path of 2^31 - 1 nodes and the tree of height one less, whose IPL is
+  // one less: in doubles Q - S^2 / R loses every digit of the variance.
+  const std::string wide = record(
+      "kind p\nnodes 2147483647\ntrees 2\nseed 1\nfirst-tree 0\nheight-sum 4294967293\n"
+      "ipl-sum 4611686011984936961\nheight-square-sum 9223372023969873925\n"
+      "ipl-square-sum 10633823936568766065745602979571957761\nend\n");
+  const golden_case cases[] = {
+      {"a record without tables",
+       {"-t"},
+       kGoodP5,
+       header + sums + "\t\n" + ipl_sums + "\t\n",
+       "",
+       0},
+      {"with tables: a row a value",
+       {"-t"},
+       kGoodP5Tables,
+       header + sums + "3\t1\n" + sums + "4\t1\n" + ipl_sums + "6\t1\n" + ipl_sums +
+           "7\t1\n",
+       "",
+       0},
+      {"two records, their tables' counts added",
+       {"-t"},
+       kGoodP5Tables + kGoodP5Tables.substr(0, 45) + "2" + kGoodP5Tables.substr(46),
+       header + "p\t5\t4\theight\t14\t50\t3.5\t0.28867513459481287\t3\t2\n" +
+           "p\t5\t4\theight\t14\t50\t3.5\t0.28867513459481287\t4\t2\n" +
+           "p\t5\t4\tipl\t26\t170\t6.5\t0.28867513459481287\t6\t2\n" +
+           "p\t5\t4\tipl\t26\t170\t6.5\t0.28867513459481287\t7\t2\n",
+       "",
+       0},
+      {"one tree: no standard error",
+       {"-t"},
+       uniform_record("uniform-b", 1, 3, 0),
+       header + "uniform-b\t1\t1\theight\t1\t1\t1\tnan\t\t\n" +
+           "uniform-b\t1\t1\tipl\t0\t0\t0\tnan\t\t\n",
+       "",
+       0},
+      {"no trees: no mean",
+       {"-t"},
+       kNoTreesP5,
+       header + "p\t5\t-3\theight\t0\t0\tnan\tnan\t\t\n" +
+           "p\t5\t-3\tipl\t0\t0\tnan\tnan\t\t\n",
+       "",
+       0},
+      {"version 1 without tables: square sums unknown",
+       {"-t"},
+       as_version_1(kGoodP5),
+       header + "p\t5\t2\theight\t7\t\t3.5\tnan\t\t\n" +
+           "p\t5\t2\tipl\t13\t\t6.5\tnan\t\t\n",
+       "",
+       0},
+      {"standard errors of values near 2^31 and 2^62, exact",
+       {"-t"},
+       wide,
+       header +
+           "p\t2147483647\t2\theight\t4294967293\t9223372023969873925\t2147483646.5\t0."
+           "5\t\t\n" +
+           "p\t2147483647\t2\tipl\t4611686011984936961\t106338239365687660657456029795719"
+           "57761\t2305843005992468480\t0.5\t\t\n",
+       "",
+       0},
+      {"with the check of the run asked for",
+       {"-t", "-r2", "-s1"},
+       kGoodP5,
+       header + sums + "\t\n" + ipl_sums + "\t\n",
+       "",
+       0},
+      {"-t and -T together", {"-t", "-T"}, kGoodP5, "", morvex_merge_text::kUsage, 1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+}
+
 // Two records of one kind, N and seed hold the same first trees: merged,
 // those would count twice.  Records of no trees hold none to share.
 TEST(MorvexMerge, TreesCountedTwice) {
@@ -1339,6 +1489,55 @@ TEST(MorvexMerge, NoTrees) {
   EXPECT_EQ(merge(minus + zero).out, morvex_out({"p", "-N5", "-r-3"}));
   EXPECT_EQ(merge(minus + kGoodP5).out, merge(kGoodP5).out);
   EXPECT_EQ(merge(kGoodP5).out, averages(3.5, 6.5, 16.5));
+}
+
+}  // namespace
+
+namespace {
+
+// Ten records whose IPL tables hold 600,000 values each, none shared: the
+// merged IPL table grows to 6 million rows, 96 MB.  In a memory group of
+// 64 MiB the merge refuses it with its message, where a merge that read
+// the memory at hand once and forgot what it had taken since would fill
+// the group and be killed.  (A sanitizer's shadow memory alone fills such
+// a group.)
+TEST(MorvexMergeLimits, MergedTablesTheGroupCannotHold) {
+  SKIP_WHEN_SANITIZED();
+  const memory_cgroup group(64ULL << 20);
+  SKIP_WITHOUT_CGROUP(group);
+  const uint64_t nodes = uint64_t{1} << 35, height = 40;
+  const int64_t rows = 600000;
+  const unsigned __int128 least = ipl_bounds_of_height(nodes, height).least;
+  std::string input;
+  for (int part = 0; part < 10; part++) {
+    unsigned __int128 sum = 0, squares = 0;
+    std::string ipls;
+    for (int64_t j = 0; j < rows; j++) {
+      const unsigned __int128 ipl = least + (unsigned __int128)(part * rows + j);
+      sum += ipl;
+      squares += ipl * ipl;
+      ipls += std::to_string((long long)ipl) + " 1\n";
+    }
+    const unsigned __int128 h = height;
+    input += "morvex-tallies 2\nkind uniform-b\nnodes " + std::to_string(nodes) +
+             "\ntrees " + std::to_string(rows) + "\nseed " + std::to_string(part) +
+             "\nfirst-tree 0\nheight-sum " + std::to_string((long long)(h * rows)) +
+             "\nipl-sum " + std::to_string((long long)sum) + "\nheight-square-sum " +
+             std::to_string((long long)(h * h * rows)) + "\nipl-square-sum " +
+             u128_decimal(squares) + "\nheights\n" + std::to_string(height) + " " +
+             std::to_string(rows) + "\nipls\n" + ipls + "end\n";
+  }
+  run_limits limits;
+  limits.cgroup = group.directory();
+  const run_result r = run_program(kMerge, {}, input, limits);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string tail = " fit the memory at hand\n";
+  EXPECT_EQ(r.err.rfind("morvex-merge: standard input:", 0), 0u) << r.err;
+  EXPECT_TRUE(r.err.size() > tail.size() &&
+              r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+      << r.err;
 }
 
 }  // namespace

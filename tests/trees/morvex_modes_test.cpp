@@ -452,18 +452,19 @@ TEST(MorvexProgress, ALongRunShowsItsProgressOnATerminal) {
 
 // A run that ends within its second of quiet shows nothing.  A machine busy
 // enough to hold a short run up past that second may show the line, which
-// is then erased before the results; the test's own clock, which spans the
-// program's, tells the two apart.
+// is then erased before the results: that holds at any speed.  The test's
+// own clock, which spans the program's, tells whether the run was quick
+// enough for the stricter check; when it was not, the test says it skipped
+// that check rather than passing on the weaker one.
 TEST(MorvexProgress, ShortRunsAndDrawingsShowNothing) {
-  const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
-  if (quick.seconds < 1.0)
-    EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
-  else
-    EXPECT_TRUE(only_erased_progress(quick.err, progress_unit(10)))
-        << visible_bytes(quick.err);
-  EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
   const run_result drawing = run_on_terminal({"p", "-d", "-N1"});
   EXPECT_EQ(drawing.err, as_terminal_receives(measures(1, 0)));
+  const run_result quick = run_on_terminal({"p", "-N10", "-r10", "-s1"});
+  EXPECT_EQ(quick.out, run_program(kMorvex, {"p", "-N10", "-r10", "-s1"}).out);
+  EXPECT_TRUE(only_erased_progress(quick.err, progress_unit(10)))
+      << visible_bytes(quick.err);
+  SKIP_UNLESS_WITHIN_QUIET(quick);
+  EXPECT_EQ(visible_bytes(quick.err), "") << quick.seconds << " s";
 }
 
 // ---- texts on terminals ----

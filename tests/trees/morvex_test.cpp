@@ -16,7 +16,7 @@
 namespace {
 
 const std::string kMorvex = MORVEX_PATH;
-const std::string kUsageKind = morvex_text::kUsageBadKind;
+const std::string kUsageKind = morvex_text::kUsage;
 const std::string kUsageDash = morvex_text::kUsageNotOption;
 const std::string kBinTreeError = morvex_text::kBinTreeInitError;
 const std::string kVestrelError = morvex_text::kVestrelInitError;
@@ -25,7 +25,7 @@ const std::string kVestrelError = morvex_text::kVestrelInitError;
 // in the tests, so a change to a text fails here.
 TEST(MorvexGolden, FixedTexts) {
   expect_fixed_texts({
-      {morvex_text::kUsageBadKind,
+      {morvex_text::kUsage,
        "Uso: morvex {bp} -[dch] -[srN]n\xfa"
        "mero -[ltn]string\n"},
       {morvex_text::kUsageNotOption,

@@ -4,10 +4,12 @@
 // writer's records read back; the square sums a merge knows, from records
 // of both versions; and the escape of quoted input, decoded back.
 #include <limits.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,15 +79,62 @@ TEST(TreeBounds, LevelsOfTheCompleteTreeForAnyN) {
 
 std::string text_of(const run_tallies &t) {
   memory_stream out;
-  write_tally_head(out.file(), t);
-  if (t.tables) {
-    fputs(kTallyHeightsLine, out.file());
-    for (const tally_entry &e : t.heights) write_tally_row(out.file(), e.value, e.count);
-    fputs(kTallyIplsLine, out.file());
-    for (const tally_entry &e : t.ipls) write_tally_row(out.file(), e.value, e.count);
-  }
-  fputs(kTallyEndLine, out.file());
+  write_tallies(out.file(), t);
   return out.text();
+}
+
+// The least and greatest IPL of each height, against every shape of the
+// levels: a tree of height h has n_d >= 1 nodes at each depth d < h, at
+// most 2 n_(d-1), and every such sequence is a tree's; its IPL is the sum
+// of d n_d.  Both bounds rise with the height, the least convexly, the
+// greatest concavely, which the check of the sums relies on.
+void every_level_shape(int64_t nodes_left, int64_t above, int depth, int64_t ipl,
+                       std::vector<std::pair<int64_t, int64_t>> *by_height) {
+  if (nodes_left == 0) {
+    auto &b = (*by_height)[(size_t)depth];
+    b.first = std::min(b.first, ipl);
+    b.second = std::max(b.second, ipl);
+    return;
+  }
+  for (int64_t here = 1; here <= std::min(2 * above, nodes_left); here++)
+    every_level_shape(nodes_left - here, here, depth + 1, ipl + depth * here, by_height);
+}
+
+TEST(TreeBounds, TheIplsOfEachHeightAgainstEveryShapeOfTheLevels) {
+  for (int64_t n = 1; n <= 30; n++) {
+    std::vector<std::pair<int64_t, int64_t>> by_height((size_t)n + 1,
+                                                       {INT64_MAX, INT64_MIN});
+    every_level_shape(n - 1, 1, 1, 0, &by_height);
+    const tree_bounds all = bounds_of_trees((uint64_t)n);
+    for (int64_t h = (int64_t)all.least_height; h <= n; h++) {
+      SCOPED_TRACE("N = " + std::to_string(n) + ", height " + std::to_string(h));
+      const ipl_bounds got = ipl_bounds_of_height((uint64_t)n, (uint64_t)h);
+      EXPECT_EQ((int64_t)got.least, by_height[(size_t)h].first);
+      EXPECT_EQ((int64_t)got.most, by_height[(size_t)h].second);
+    }
+  }
+  for (uint64_t n : {uint64_t{1}, uint64_t{2}, uint64_t{100}, uint64_t{1023},
+                     uint64_t{1024}, uint64_t{5000}}) {
+    const tree_bounds all = bounds_of_trees(n);
+    const auto at = [&](uint64_t h) { return ipl_bounds_of_height(n, h); };
+    EXPECT_EQ(at((uint64_t)all.least_height).least, all.least_ipl);
+    EXPECT_EQ(at(n).most, all.most_ipl);
+    EXPECT_EQ(at(n).least, all.most_ipl);
+    for (uint64_t h = (uint64_t)all.least_height + 1; h < n; h++) {
+      SCOPED_TRACE("N = " + std::to_string(n) + ", height " + std::to_string(h));
+      ASSERT_LE(at(h - 1).least, at(h).least);
+      ASSERT_LE(at(h - 1).most, at(h).most);
+      ASSERT_GE(at(h - 1).least + at(h + 1).least, 2 * at(h).least);
+      ASSERT_LE(at(h - 1).most + at(h + 1).most, 2 * at(h).most);
+    }
+  }
+  // The largest N: the complete tree's IPL, the path's, and next to it the
+  // path with its deepest node moved beside its parent: N(N - 1)/2 - 1.
+  const uint64_t n48 = kTallyMostUniformNodes;
+  const tree_bounds all = bounds_of_trees(n48);
+  EXPECT_EQ(ipl_bounds_of_height(n48, 49).least, all.least_ipl);
+  EXPECT_EQ(ipl_bounds_of_height(n48, n48).most, all.most_ipl);
+  EXPECT_EQ(ipl_bounds_of_height(n48, n48 - 1).most, all.most_ipl - 1);
 }
 
 // Every field as it was written, the square sums of 128 bits among them.
@@ -107,11 +156,11 @@ TEST(Tallies, TheWritersRecordsReadBack) {
   tables.seed = -1;
   tables.height_sum = 12;
   tables.height_square_sum = 50;
-  tables.ipl_sum = 21;
-  tables.ipl_square_sum = 149;
+  tables.ipl_sum = 23;
+  tables.ipl_square_sum = 185;
   tables.tables = true;
   tables.heights = {{3, 1}, {4, 1}, {5, 1}};
-  tables.ipls = {{6, 1}, {7, 1}, {8, 1}};
+  tables.ipls = {{6, 1}, {7, 1}, {10, 1}};
   for (const run_tallies &t : {one_uniform, tables}) {
     std::string text = text_of(t);
     FILE *in = fmemopen(&text[0], text.size(), "r");
@@ -146,6 +195,76 @@ std::string temporary_file(const std::string &name, const std::string &text) {
  * up; a version 1 record's from its tables, and none without them, unless
  * it holds no trees.  Two trees of five keys of heights 3 and 4 and IPLs 6
  * and 7 in each record, of seeds 1 to 3. */
+// Many one-tree records, their values scattered over a wide range with
+// some repeated: the merged tables are the counts a map adds up, ascending.
+TEST(TallyMerge, TheTablesOfManyRecords) {
+  const uint64_t nodes = 1 << 20;
+  std::map<int64_t, int64_t> heights, ipls;
+  std::string records;
+  for (int i = 0; i < 3000; i++) {
+    const uint64_t height = 21 + (uint64_t)(i % 7) * 1000;
+    const ipl_bounds b = ipl_bounds_of_height(nodes, height);
+    const int64_t ipl =
+        (int64_t)(b.least +
+                  (unsigned __int128)((uint64_t)i * 7919 % 500) % (b.most - b.least + 1));
+    heights[(int64_t)height]++;
+    ipls[ipl]++;
+    const unsigned __int128 h = height, v = (unsigned __int128)ipl;
+    run_tallies t;
+    t.kind = tally_kind::uniform_b;
+    t.nodes = nodes;
+    t.trees = 1;
+    t.seed = i;
+    t.height_sum = (int64_t)height;
+    t.ipl_sum = ipl;
+    t.height_square_sum = h * h;
+    t.ipl_square_sum = v * v;
+    t.tables = true;
+    t.heights = {{(int64_t)height, 1}};
+    t.ipls = {{ipl, 1}};
+    records += text_of(t);
+  }
+  const std::string path = temporary_file("many", records);
+  merged_tallies m;
+  std::string why;
+  ASSERT_TRUE(merge_tally_inputs({path}, &m, &why)) << why;
+  remove(path.c_str());
+  const auto rows_of = [](const std::map<int64_t, int64_t> &counts) {
+    std::vector<std::pair<int64_t, int64_t>> rows(counts.begin(), counts.end());
+    return rows;
+  };
+  const auto rows_got = [](const std::vector<tally_entry> &table) {
+    std::vector<std::pair<int64_t, int64_t>> rows;
+    for (const tally_entry &e : table) rows.emplace_back(e.value, e.count);
+    return rows;
+  };
+  EXPECT_EQ(rows_got(m.heights), rows_of(heights));
+  EXPECT_EQ(rows_got(m.ipls), rows_of(ipls));
+  EXPECT_EQ(m.trees, 3000);
+}
+
+// The standard error of the mean from exact sums, against values whose
+// variance is known: where Q - S^2 / R in doubles would cancel to nothing
+// (values near 2^60, their squares near 2^120), it is still exact.
+TEST(TallyMerge, TheStandardErrorOfTheMean) {
+  using u128 = unsigned __int128;
+  const int64_t big = (int64_t)1 << 60;
+  const struct {
+    int64_t trees, sum;
+    u128 squares;
+    double se;
+  } cases[] = {
+      {3, 6, 14, 0.57735026918962573},  // 1, 2, 3: variance 1
+      {2, 2 * big + 1, (u128)big * big + (u128)(big + 1) * (big + 1), 0.5},
+      {4, 4 * big, (u128)4 * big * big, 0.0},  // four times the same value
+      {1000000, 1000000, 1000000, 0.0},
+  };
+  for (const auto &c : cases)
+    EXPECT_DOUBLE_EQ(standard_error_of_mean(c.trees, c.sum, c.squares), c.se);
+  EXPECT_TRUE(std::isnan(standard_error_of_mean(1, 5, 25)));
+  EXPECT_TRUE(std::isnan(standard_error_of_mean(0, 0, 0)));
+}
+
 TEST(TallyMerge, TheSquareSumsOfRecordsOfBothVersions) {
   const auto version_2 = [](int seed, bool tables) {
     return "morvex-tallies 2\nkind p\nnodes 5\ntrees 2\nseed " + std::to_string(seed) +
@@ -241,7 +360,6 @@ TEST(TalliesGolden, FixedTexts) {
       {kAt, "%s:%ld: %s"},
       {kEmptyInput, "%s: empty, no tallies in it (the output of morvex -T)"},
       {kCannotRead, "cannot read '%s': %s"},
-      {kReadFailed, "%s: %s"},
       {kMismatch, "%s: tallies of %s do not match those of %s (%s)"},
       {kDescription, "kind %s, N = %llu, %s"},
       {kWithTables, "with tables"},

@@ -1,3 +1,7 @@
+// see program_output.h.  Only this file holds the generous time bound of
+// the suite's runs (near 10^6 nodes they take a quarter of a minute, more
+// under the sanitizers) and the reading of a run's tallies, which must be
+// exactly one record of at least one tree.
 #include "program_output.h"
 
 #include <stdio.h>

@@ -1,3 +1,7 @@
+// see theory.h.  Only this file holds the conversions from the theory
+// module's tables to distributions and the measuring of a search tree from
+// its insertion order alone (each key's ancestors by a stack of insertion
+// times), without building the tree.
 #include "theory.h"
 
 #include <math.h>

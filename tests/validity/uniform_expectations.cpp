@@ -1,3 +1,7 @@
+// see uniform_expectations.h.  Only this file holds the split weights of
+// a subtree (built from the ratio of consecutive Catalan numbers, so that
+// none is formed) and the recursion of the IPL's first two moments over
+// them, in long double.
 #include "uniform_expectations.h"
 
 #include <math.h>

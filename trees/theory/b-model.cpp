@@ -1,3 +1,6 @@
+// see b-model.h.  Only this file holds the count of the 32768 draws at or
+// below a table entry, as bin-tree counts them, and the turning of up to
+// four tables' entries into splits at once, one vector lane each.
 #include "b-model.h"
 
 #include <math.h>
@@ -166,12 +169,17 @@ void b_model_splits_of_sizes(int size, int count, const double *roots,
   visit_splits_of_sizes(size, count, roots, keep);
 }
 
-unsigned long long b_model_split_bytes(int n) {
+unsigned long long b_model_split_entries(int n) {
   // At most min(size, 1700) entries a size: no size has more (1664 at 10^6
   // and at 10^7, 1660 at 10^5).
   unsigned long long entries = 0;
   for (long long size = 2; size <= n; size++) entries += size < 1700 ? size : 1700;
-  return entries * sizeof(split_entry) + 16ULL * (n + 2);
+  return entries;
+}
+
+unsigned long long b_model_split_bytes(int n) {
+  // The entries, the sizes' first entries and the square roots.
+  return b_model_split_entries(n) * sizeof(split_entry) + 16ULL * (n + 2);
 }
 
 bool b_model_splits(int n, split_model *model) {
@@ -179,6 +187,11 @@ bool b_model_splits(int n, split_model *model) {
   try {
     const std::vector<double> roots = square_roots(n);
     start_split_model(model);
+    // Room for the most entries there can be, so that the vectors never
+    // grow by copying, which would hold the old entries and the new at
+    // once; the pages of the room not filled are never taken.
+    model->entries.reserve(b_model_split_entries(n));
+    model->first.reserve((size_t)n + 2);
     std::vector<split_entry> splits[split_entries::kGroupSize];
     for (int size = 2; size <= n;) {
       const int count = b_model_sizes_made_together(size, n);

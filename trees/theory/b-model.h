@@ -29,11 +29,15 @@ int b_model_sizes_made_together(int size, int n);
 void b_model_splits_of_sizes(int size, int count, const double *roots,
                              std::vector<split_entry> *out);
 
-/* The splits of every size up to n into *model; roots[m] = sqrt(m) for
- * m = 0..n.  Time about n^2 / 2 entries made; memory 16 bytes an entry of
- * positive probability (b_model_split_bytes). */
+/* The splits of every size up to n into *model.  Time about n^2 / 2
+ * entries made; memory 16 bytes an entry of positive probability, room for
+ * b_model_split_entries(n) of them taken at once (b_model_split_bytes);
+ * false, with the memory checked before it is taken, when that cannot be
+ * had. */
 bool b_model_splits(int n, split_model *model);
 unsigned long long b_model_split_bytes(int n);
+// The most entries of positive probability of the sizes up to n.
+unsigned long long b_model_split_entries(int n);
 
 /* The mean and variance of the IPL of kind b's shapes of n >= 1 nodes, by
  * the recurrence over sizes (the subtrees independent given the split),

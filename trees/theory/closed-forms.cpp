@@ -1,3 +1,7 @@
+// see closed-forms.h.  Only this file holds the harmonic numbers H(n) and
+// H2(n) and the central binomial ratio: added term by term, small terms
+// first, below n = 128, and from their asymptotic series from there on,
+// whose first omitted term is then below 1e-20 of the value.
 #include "closed-forms.h"
 
 #include <math.h>

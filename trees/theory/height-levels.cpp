@@ -1,6 +1,12 @@
+// see height-levels.h.  Only this file holds the FFT workspace (FFTW plans
+// for lengths of 8, 10, 12 or 14 times a power of 2, made only once more
+// memory than the planner takes could be had), the level steps of the height
+// tails (by convolution for uniform permutations and shapes, term by term
+// for a split model), and the thresholds below which a tail counts as 0.
 #include "height-levels.h"
 
 #include <fftw3.h>
+#include <malloc.h>
 #include <math.h>
 
 #include <stdlib.h>
@@ -32,17 +38,21 @@ constexpr long double kNegligibleRest = 1e-16L;
 constexpr int kBlockRatio = 4;
 // Uniform shapes: the first terms of the split weights added directly.
 constexpr int kDirectHead = 16;
-// FFTW's plans of a length take about this many bytes a point (measured:
-// 9 to 17 for a forward and a backward real transform); the lengths whose
-// plans are kept add up to at most kPlannedPoints times the longest.
-constexpr size_t kPlanBytesPerPoint = 24;
-// What is asked for before a plan is made: twice its tables and 1 MiB, as
-// FFTW's planner also takes scratch of its own, and at small lengths
-// more than its tables (some 1 MiB the first time); a probe of the tables
-// alone left a window of address-space limits in which FFTW aborted.
-constexpr size_t kPlanProbeBytesPerPoint = 2 * kPlanBytesPerPoint;
-constexpr size_t kPlanProbeFixedBytes = size_t{1} << 20;
+/* FFTW's plans of a length L (a forward and a backward real transform,
+ * FFTW_ESTIMATE) hold tables of at most kPlanBytesPerPoint bytes a point
+ * and kPlanFixedBytes besides, the planner's own scratch while it plans
+ * included (measured with FFTW 3.3: 9 to 19.5 bytes a point from 10^5
+ * points on, some 400 KB in all at the shortest lengths).  Every figure of
+ * a plan's memory below is derived from these two. */
+constexpr size_t kPlanBytesPerPoint = 20;
+constexpr size_t kPlanFixedBytes = size_t{1} << 20;
+// The lengths whose plans are kept add up to at most kPlannedPoints times
+// the longest asked so far.
 constexpr double kPlannedPoints = 1.5;
+
+unsigned long long plan_bytes(long long length) {
+  return kPlanBytesPerPoint * (unsigned long long)length + kPlanFixedBytes;
+}
 
 /* Circular convolutions of length L by FFTW, on one or two buffers of
  * real numbers that are transformed in place.  L is one of 8, 10, 12, 14
@@ -58,12 +68,18 @@ class fft_workspace {
     fftw_free(y_);
   }
 
-  // The buffers for lengths up to `longest`, one or two of them.
+  /* The buffers for lengths up to `longest`, one or two of them, filled
+   * with zeros at once: their pages are then in the memory group's usage
+   * that the checks before each plan read, rather than taken unweighed
+   * later as longer convolutions reach them. */
   bool reserve(int longest, bool two) {
     const size_t doubles = 2 * ((size_t)longest / 2 + 1);
     x_ = fftw_alloc_real(doubles);
     if (two) y_ = fftw_alloc_real(doubles);
-    return x_ != nullptr && (!two || y_ != nullptr);
+    if (x_ == nullptr || (two && y_ == nullptr)) return false;
+    memset(x_, 0, doubles * sizeof(double));
+    if (two) memset(y_, 0, doubles * sizeof(double));
+    return true;
   }
 
   double *x() { return x_; }
@@ -110,13 +126,16 @@ class fft_workspace {
     fftw_plan forward, backward;
   };
 
-  /* The plans of a length, made on first use.  Plans hold tables of about
-   * 16 bytes a point, so those not used the longest are dropped once the
+  /* The plans of a length, made on first use.  Plans hold tables of up to
+   * plan_bytes(length), so those not used the longest are dropped once the
    * lengths held pass kPlannedPoints times the longest asked so far; a
-   * level's lengths stay the same over many levels and only shrink.  Before
-   * planning, more memory than the planner takes (kPlanProbe...) is asked
-   * for and given back, since FFTW's planner cannot fail cleanly when memory
-   * runs out: it aborts. */
+   * level's lengths stay the same over many levels and only shrink.  FFTW's
+   * planner cannot fail cleanly when memory runs out (it aborts, or the
+   * pages it fills get the process killed), so before it plans, its tables
+   * are weighed against the memory at hand as it is then, the plans
+   * already held counted in it, and twice their bytes are asked of the
+   * heap and given back, which an address-space limit refuses before the
+   * planner's own requests would. */
   const plan_pair *plans_for(int length) {
     use_++;
     for (plan_pair &p : plans_)
@@ -125,6 +144,7 @@ class fft_workspace {
         return &p;
       }
     longest_ = std::max(longest_, length);
+    bool dropped = false;
     for (long long held = held_points() + length; held > kPlannedPoints * longest_;) {
       auto oldest = std::min_element(
           plans_.begin(), plans_.end(),
@@ -133,8 +153,13 @@ class fft_workspace {
       fftw_destroy_plan(oldest->forward);
       fftw_destroy_plan(oldest->backward);
       plans_.erase(oldest);
+      dropped = true;
     }
-    void *room = malloc(kPlanProbeBytesPerPoint * (size_t)length + kPlanProbeFixedBytes);
+    // The heap keeps the pages of the tables dropped, which the memory at
+    // hand would count as taken: they go back first.
+    if (dropped) malloc_trim(0);
+    if (!memory_budget_allows_further(plan_bytes(length))) return nullptr;
+    void *room = malloc(2 * plan_bytes(length));
     if (room == nullptr) return nullptr;
     free(room);
     fftw_complex *X = (fftw_complex *)x_;
@@ -446,17 +471,23 @@ std::vector<double> level_zero_tails(int n) {
 }  // namespace
 
 unsigned long long product_height_bytes(product_splits splits, int n) {
-  const unsigned long long fft = 8ULL * (fft_length(2LL * n) + 2);
+  const long long longest = fft_length(2LL * n);
+  const unsigned long long buffer = 8ULL * (longest + 2);
+  // The tails, and the prefix sums (long double) or the weights and their
+  // products (two doubles).
   const unsigned long long per_size =
-      splits == product_splits::uniform_permutations ? 8 + 16 : 8 + 8;
+      splits == product_splits::uniform_permutations ? 8 + 16 : 8 + 8 + 8;
   const unsigned long long buffers =
       splits == product_splits::uniform_permutations ? 1 : 2;
-  // FFTW's plans hold tables of about one buffer for each length used.
-  return per_size * (n + 1ULL) + (buffers + 2) * fft;
+  // The longest length's plans, which every run makes; those of the others
+  // (up to kPlannedPoints times as many points in all, their tables partly
+  // shared) are weighed as they are made.
+  return per_size * (n + 1ULL) + buffers * buffer + plan_bytes(longest);
 }
 
-unsigned long long split_height_bytes(const split_model &model, int n) {
-  return 8ULL * (n + 1ULL) + 8ULL * model.first[n + 1];
+unsigned long long split_height_bytes(unsigned long long entries, int n) {
+  // The tails, and the splits packed in 8 bytes each.
+  return 8ULL * (n + 1ULL) + 8ULL * entries;
 }
 
 bool product_height_tails(product_splits splits, int n, std::vector<double> *tail) {
@@ -475,7 +506,8 @@ bool product_height_tails(product_splits splits, int n, std::vector<double> *tai
 }
 
 bool split_height_tails(const split_model &model, int n, std::vector<double> *tail) {
-  if (n > model.largest || !memory_budget_allows(split_height_bytes(model, n)))
+  if (n > model.largest ||
+      !memory_budget_allows(split_height_bytes(model.first[(size_t)n + 1], n)))
     return false;
   try {
     std::vector<double> t = level_zero_tails(n);

@@ -42,14 +42,18 @@ namespace theory_parts {
 enum class product_splits { uniform_permutations, uniform_shapes };
 
 /* tail[k] = T_k(n) for k = 0..K, K the last level that counts; n >= 1.
- * Returns false, with nothing computed, when the memory it needs
- * (product_height_bytes) cannot be had or would not fit the memory at hand. */
+ * Returns false when the memory it needs cannot be had or would not fit
+ * the memory at hand: product_height_bytes, its tables, buffers and
+ * longest FFT plan, compared before any is taken, and each further plan
+ * compared again before it is made. */
 bool product_height_tails(product_splits splits, int n, std::vector<double> *tail);
 unsigned long long product_height_bytes(product_splits splits, int n);
 
-// The same from a split model holding the sizes up to n (n <= model.largest).
+// The same from a split model holding the sizes up to n (n <= model.largest);
+// the memory it needs beside the model, for `entries` splits of the sizes
+// up to n, is split_height_bytes.
 bool split_height_tails(const split_model &model, int n, std::vector<double> *tail);
-unsigned long long split_height_bytes(const split_model &model, int n);
+unsigned long long split_height_bytes(unsigned long long entries, int n);
 
 struct height_moments {
   double mean, sd;

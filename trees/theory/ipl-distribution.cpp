@@ -1,3 +1,7 @@
+// see ipl-distribution.h.  Only this file holds the convolution of the
+// subtrees' IPL distributions size by size (a size's table kept for every
+// smaller one: O(n^3) memory in doubles, a refused allocation reported as
+// false) and the split models of the two uniform ideals.
 #include "ipl-distribution.h"
 
 #include <new>

@@ -1,3 +1,6 @@
+// see measured-mean.h.  Only this file holds the 256-bit products and
+// difference that form R * (square sum) - sum^2 exactly, before the one
+// rounding to long double.
 #include "measured-mean.h"
 
 #include <math.h>

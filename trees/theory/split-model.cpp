@@ -1,3 +1,4 @@
+// see split-model.h: the model's start and the adding of one size's splits.
 #include "split-model.h"
 
 void start_split_model(split_model *model) {

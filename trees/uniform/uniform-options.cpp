@@ -1,8 +1,11 @@
+// see uniform-options.h.  Only this file holds morvex-uniform's table of
+// letters and the range of each number it takes.
 #include "uniform-options.h"
 
 #include <limits.h>
 
 #include "decimal.h"
+#include "option-reader.h"
 #include "uniform-tree.h"
 
 namespace {
@@ -62,10 +65,9 @@ bool set_flag(char letter, uniform_settings *s) {
   }
 }
 
-bool takes_number(char letter) {
-  return letter == 'N' || letter == 'r' || letter == 's' || letter == 'j' ||
-         letter == 'o';
-}
+// Unlike morvex's table, this one refuses a letter outside it, and a lone
+// "-", even with nothing after them.
+constexpr option_letters kUniformLetters{"hTq", "Nrsjo", true};
 
 }  // namespace
 
@@ -75,16 +77,14 @@ uniform_settings default_uniform_settings(int seed, int threads) {
 
 uniform_options_result read_uniform_options(int argc, const char *const *argv,
                                             uniform_settings *s) {
-  if (argc < 2 || (argv[1][0] != 'b' && argv[1][0] != 'p')) return UNIFORM_OPTIONS_USAGE;
-  s->kind = argv[1][0];
-  for (int i = 2; i < argc; i++) {
-    const char *arg = argv[i];
-    if (arg[0] != '-') return UNIFORM_OPTIONS_USAGE;
-    const char letter = arg[1];
-    if (set_flag(letter, s)) continue;
-    if (!takes_number(letter)) return UNIFORM_OPTIONS_USAGE;
-    const uniform_options_result r = read_value(letter, arg + 2, s);
-    if (r != UNIFORM_OPTIONS_OK) return r;
-  }
-  return UNIFORM_OPTIONS_OK;
+  uniform_options_result refusal = UNIFORM_OPTIONS_USAGE;
+  const auto take = [s, &refusal](char letter, const char *value) {
+    if (value == nullptr) return set_flag(letter, s);
+    refusal = read_value(letter, value, s);
+    return refusal == UNIFORM_OPTIONS_OK;
+  };
+  const option_reading r =
+      read_option_letters(argc, argv, kUniformLetters, &s->kind, take);
+  if (r == option_reading::read) return UNIFORM_OPTIONS_OK;
+  return r == option_reading::value_refused ? refusal : UNIFORM_OPTIONS_USAGE;
 }

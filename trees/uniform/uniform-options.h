@@ -1,7 +1,9 @@
-/* The command line of morvex-uniform, read the way morvex reads its own:
- * the kind from the first character of the first argument, then one
- * option per argument with its value glued to the letter (-N1000000).
- * Prints nothing: the caller turns the result into its message. */
+/* The command line of morvex-uniform, in morvex's grammar with its own
+ * letters (option-reader.h): the kind from the first character of the
+ * first argument, then one option per argument with its value glued to
+ * the letter (-N1000000).  Unlike morvex, a letter outside its table and
+ * a lone "-" are refused.  Prints nothing: the caller turns the result
+ * into its message. */
 #ifndef UNIFORM_OPTIONS_H
 #define UNIFORM_OPTIONS_H
 

@@ -1,3 +1,6 @@
+// see uniform-output.h.  Only this file holds the checks that the tallies
+// format holds every N and first tree the program takes, and that a
+// table's values fit the record's 63 bits.
 #include "uniform-output.h"
 
 #include "morvex-texts.h"
@@ -20,10 +23,16 @@ void print_rows(const text_stream &out, const std::map<Key, uint64_t> &table) {
   for (const auto &[value, count] : table) print_table_row(out, value, count);
 }
 
+// The rows for the tallies writer; each fits 64 signed bits (fits).
 template <typename Key>
-void write_rows(FILE *out, const std::map<Key, uint64_t> &table) {
-  for (const auto &[value, count] : table)
-    write_tally_row(out, (int64_t)value, (int64_t)count);
+tally_rows map_rows(const std::map<Key, uint64_t> &table) {
+  auto next = table.begin();
+  return [&table, next](tally_entry *row) mutable {
+    if (next == table.end()) return false;
+    *row = {(int64_t)next->first, (int64_t)next->second};
+    ++next;
+    return true;
+  };
 }
 
 template <typename Key>
@@ -59,13 +68,7 @@ bool write_uniform_tallies(FILE *out, const uniform_tally_head &h,
   head.squares = true;
   head.height_square_sum = t.height_square_sum;
   head.ipl_square_sum = t.ipl_square_sum;
-  write_tally_head(out, head);
-  if (h.tables) {
-    fputs(kTallyHeightsLine, out);
-    write_rows(out, t.heights);
-    fputs(kTallyIplsLine, out);
-    write_rows(out, t.ipls);
-  }
-  fputs(kTallyEndLine, out);
+  head.tables = h.tables;
+  write_tallies(out, head, map_rows(t.heights), map_rows(t.ipls));
   return true;
 }

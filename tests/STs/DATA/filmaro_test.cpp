@@ -91,10 +91,15 @@ TEST(FilmaroRun, FindsAPlantedBlockInSeveralMegabytes) {
 
 // With the address space capped, the input is read but its index cannot be
 // had (or, under a tighter cap, not even the input): one message, status 1,
-// nothing written on standard output.
+// nothing written on standard output.  Random letters, whose repeats are
+// short, so that the search must build its largest tables, whatever the
+// number of processors: the suffix array's 8 bytes a byte, or the filter of
+// the shortest lengths at 5.
 TEST(FilmaroRun, ReportsMemoryThatCannotBeHad) {
   SKIP_WHEN_SANITIZED();
-  const std::string input(64u << 20, 'q');
+  srand(11);
+  std::string input(64u << 20, 'q');
+  for (char &c : input) c = (char)('a' + random15() % 26);
   struct {
     unsigned long long cap;
     const char *message;

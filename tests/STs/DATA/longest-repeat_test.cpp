@@ -43,6 +43,26 @@ std::string brute_force_repeat(const std::string &text) {
   return "";
 }
 
+// The fingerprint search on a fixed number of threads, as a search_fn.
+template <unsigned kThreads>
+int with_threads(const unsigned char *text, size_t n, size_t *start, size_t *length) {
+  return find_longest_repeat_threads(text, n, kThreads, start, length);
+}
+
+// Every way the module can search: both suffix-array widths and the
+// fingerprint search on one, two, three and seven threads.
+const struct {
+  const char *name;
+  search_fn search;
+} kSearches[] = {
+    {"suffix array", find_longest_repeat},
+    {"wide suffix array", find_longest_repeat_wide},
+    {"1 thread", with_threads<1>},
+    {"2 threads", with_threads<2>},
+    {"3 threads", with_threads<3>},
+    {"7 threads", with_threads<7>},
+};
+
 struct fixed_case {
   const char *what;
   std::string text;
@@ -75,11 +95,11 @@ const fixed_case kCases[] = {
     {"a repeat at the very end of the text", "xyzabqab", "ab"},
 };
 
-TEST(LongestRepeat, FixedCasesBothWidths) {
+TEST(LongestRepeat, FixedCasesEverySearch) {
   for (const fixed_case &c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(repeat_of(find_longest_repeat, c.text), c.repeat);
-    EXPECT_EQ(repeat_of(find_longest_repeat_wide, c.text), c.repeat);
+    for (const auto &s : kSearches)
+      EXPECT_EQ(repeat_of(s.search, c.text), c.repeat) << s.name;
     EXPECT_EQ(brute_force_repeat(c.text), c.repeat);
   }
 }
@@ -137,14 +157,19 @@ TEST(LongestRepeat, AgreesWithBruteForceOnSmallTexts) {
     for (int round = 0; round < 1500; round++) {
       const std::string text = random_text(alphabet, random15() % 41);
       const std::string expected = brute_force_repeat(text);
-      const std::string got = repeat_of(find_longest_repeat, text);
-      const std::string wide = repeat_of(find_longest_repeat_wide, text);
-      if (got != expected || wide != expected) {
-        ADD_FAILURE() << "text " << testing::PrintToString(text) << " expected "
-                      << testing::PrintToString(expected) << " got "
-                      << testing::PrintToString(got) << " wide "
-                      << testing::PrintToString(wide);
-        return;
+      for (const auto &s : kSearches) {
+        // Each threaded search starts its team of threads: these take every
+        // third text, which still puts thousands through them.
+        if (s.search != find_longest_repeat && s.search != find_longest_repeat_wide &&
+            round % 3 != 0)
+          continue;
+        const std::string got = repeat_of(s.search, text);
+        if (got != expected) {
+          ADD_FAILURE() << s.name << ": text " << testing::PrintToString(text)
+                        << " expected " << testing::PrintToString(expected) << " got "
+                        << testing::PrintToString(got);
+          return;
+        }
       }
       checked++;
     }
@@ -177,9 +202,78 @@ TEST(LongestRepeat, AgreesWithBruteForceOnStructuredTexts) {
   for (const std::string &text : texts) {
     SCOPED_TRACE(testing::PrintToString(text));
     const std::string expected = brute_force_repeat(text);
-    EXPECT_EQ(repeat_of(find_longest_repeat, text), expected);
-    EXPECT_EQ(repeat_of(find_longest_repeat_wide, text), expected);
+    for (const auto &s : kSearches)
+      EXPECT_EQ(repeat_of(s.search, text), expected) << s.name;
   }
 }
 
 }  // namespace
+
+// The texts that bound the fingerprint search's work, at sizes that take
+// its filter, its sample of windows (past a million of them) and its
+// several passes: on every thread count, the suffix array's repeat, and the
+// same first position whatever the count.
+TEST(LongestRepeat, HardTextsGiveOneAnswerOnEveryThreadCount) {
+  srand(29);
+  auto letters = [](size_t count, const char *alphabet, size_t size) {
+    std::string t;
+    for (size_t i = 0; i < count; i++) t += alphabet[random15() % size];
+    return t;
+  };
+  std::string fibonacci_a = "a", fibonacci = "ab";
+  while (fibonacci.size() < 300000) {
+    const std::string next = fibonacci + fibonacci_a;
+    fibonacci_a = fibonacci;
+    fibonacci = next;
+  }
+  const std::string block = letters(3000, "acgt", 4);
+  std::string copies;  // one block many times, each copy after its own mark
+  for (int i = 0; i < 100; i++) copies += letters(4, "0123456789", 10) + block;
+  std::string planted = letters(1200000, "acgt", 4);
+  const std::string first = letters(700, "ab", 2), second = letters(700, "ab", 2);
+  planted.replace(100000, 700, second);
+  planted.replace(500000, 700, first);
+  planted.replace(900000, 700, second);
+  planted.replace(1100000, 700, first);
+  const std::string long_period = letters(50000, "abcdefghijklmnopqrstuvwxyz", 26);
+  const std::string half = letters(200000, "abcdefghijklmnopqrstuvwxyz", 26);
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"one byte, 1.2 MB", std::string(1200000, 'a')},
+      {"period 13",
+       [] {
+         std::string t;
+         while (t.size() < 600000) t += "abcdefghijklm";
+         return t;
+       }()},
+      {"period 50000",
+       long_period + long_period + long_period + long_period.substr(0, 1234)},
+      {"a text followed by itself", half + half},
+      {"zero bytes only", std::string(300000, '\0')},
+      {"zero bytes among two letters",
+       letters(400000, std::string("ab\0", 3).c_str(), 3)},
+      {"two planted repeats of one length in random DNA: the smaller", planted},
+      {"a Fibonacci string", fibonacci},
+      {"one block a hundred times", copies},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned char *bytes = (const unsigned char *)c.text.data();
+    size_t start = 0, length = 0;
+    ASSERT_EQ(find_longest_repeat_wide(bytes, c.text.size(), &start, &length),
+              LONGEST_REPEAT_OK);
+    size_t first_start = 0;
+    for (unsigned threads : {1u, 2u, 4u, 7u}) {
+      SCOPED_TRACE(threads);
+      size_t s = 0, l = 0;
+      ASSERT_EQ(find_longest_repeat_threads(bytes, c.text.size(), threads, &s, &l),
+                LONGEST_REPEAT_OK);
+      ASSERT_EQ(l, length);
+      EXPECT_EQ(c.text.compare(s, l, c.text, start, length), 0);
+      if (threads == 1) first_start = s;
+      EXPECT_EQ(s, first_start);
+    }
+  }
+}

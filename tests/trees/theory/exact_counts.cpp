@@ -1,3 +1,7 @@
+// see exact_counts.h.  Only this file holds big_number's arithmetic (limbs
+// of 32 bits, least significant first, no sign) and the enumeration of
+// every insertion order and shape of tiny n that the counts are checked
+// against.
 #include "exact_counts.h"
 
 #include <math.h>

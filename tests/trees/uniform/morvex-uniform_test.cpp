@@ -299,11 +299,10 @@ TEST(MorvexUniform, ProgressLineOnATerminal) {
   const run_result short_run =
       run_on_terminal({"p", "-N1000", "-r100"}, 100, kPlainLocale);
   EXPECT_EQ(short_run.status, 0);
-  if (short_run.seconds < 1.0)
-    EXPECT_EQ(visible_bytes(short_run.err), "") << short_run.seconds << " s";
-  else
-    EXPECT_TRUE(only_erased_progress(short_run.err, progress_unit(100, kPlainLocale)))
-        << visible_bytes(short_run.err);
+  EXPECT_TRUE(only_erased_progress(short_run.err, progress_unit(100, kPlainLocale)))
+      << visible_bytes(short_run.err);
+  SKIP_UNLESS_WITHIN_QUIET(short_run);
+  EXPECT_EQ(visible_bytes(short_run.err), "") << short_run.seconds << " s";
 }
 
 // The texts in UTF-8 on terminals of a UTF-8 locale, as Latin-1 on those of
