@@ -36,7 +36,8 @@ command -v parallel >/dev/null 2>&1 || skip_test "GNU parallel missing (scripts/
 # The programs as a user has them on PATH, the tasks' wrappers before them
 # (each passes the task through unless $MORVEX_FAULT names it).
 mkdir "$work/bin" "$work/faults" "$work/runs"
-for program in "$morvex" "$uniform" "$merge" "$source_dir/trees/morvex-parallel"; do
+for program in "$morvex" "$uniform" "$merge" "$(dirname "$morvex")/morvex-parallel" \
+  "$(dirname "$morvex")/morvex-common.sh"; do
   ln -s "$program" "$work/bin/"
 done
 for name in morvex morvex-uniform; do

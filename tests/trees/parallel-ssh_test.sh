@@ -14,7 +14,7 @@ source_dir=$(realpath "$1")
 morvex=$(realpath "$2")
 uniform=$(realpath "$3")
 merge=$(realpath "$4")
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$morvex")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
