@@ -371,13 +371,16 @@ for signal in HUP INT QUIT ABRT USR1 USR2 PIPE ALRM TERM XCPU XFSZ VTALRM PROF; 
   kill -s "$signal" "$pid"
   expect_ended_by "$signal"
 done
-# Ctrl-C: the whole process group gets SIGINT, GNU parallel and the
-# runner alike.
+# A signal to the whole process group, GNU parallel and the runner alike:
+# Ctrl-C (SIGINT), a terminal's hangup (SIGHUP), a batch scheduler's
+# SIGTERM.  GNU parallel's own words as it stops are not shown.
 if command -v setsid >/dev/null 2>&1; then
-  what="Ctrl-C"
-  start_slow_run setsid
-  kill -INT "-$pid"
-  expect_ended_by INT
+  for signal in INT HUP TERM; do
+    what="SIG$signal to the process group"
+    start_slow_run setsid
+    kill -s "$signal" -- "-$pid"
+    expect_ended_by "$signal"
+  done
 fi
 
 # SIGKILL of the runner, which no trap sees, on a terminal and off one: its
