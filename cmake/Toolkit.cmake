@@ -23,6 +23,28 @@ function(algokit_add_scripts)
   endforeach()
 endfunction()
 
+# algokit_add_program(TARGET PAGE): TARGET, a program of the calling folder,
+# and PAGE, its manual page beside its source, installed into bin/ and the
+# page's section of share/man.  The global properties ALGOKIT_PROGRAMS and
+# ALGOKIT_PAGES list every program and every page as the folders add them,
+# the one list that installation and the install tests take.
+function(algokit_add_program target page)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY ALGOKIT_PROGRAMS ${target})
+  algokit_add_pages(${page})
+endfunction()
+
+# algokit_add_pages(PAGE...): manual pages of the calling folder, each
+# installed into the section its suffix names and listed in ALGOKIT_PAGES.
+function(algokit_add_pages)
+  foreach(page ${ARGN})
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${page})
+    string(REGEX MATCH "[0-9]$" section ${page})
+    install(FILES ${source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+    set_property(GLOBAL APPEND PROPERTY ALGOKIT_PAGES ${source})
+  endforeach()
+endfunction()
+
 # algokit_add_texts_header(TARGET HEADER): an INTERFACE target whose include
 # path holds HEADER, a program's texts header in the calling folder, and
 # nothing else of that folder, for the tests that take their expected bytes

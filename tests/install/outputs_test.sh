@@ -15,8 +15,8 @@ bin=$2
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=docs_tools.sh
-. "$source/tests/install/docs_tools.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/docs_tools.sh
+. "$source/tests/support/docs_tools.sh"
 need_tools gnuplot latex dvips ps2pdf pdftoppm
 scratch_dir outputs-test
 disk=$work/disk

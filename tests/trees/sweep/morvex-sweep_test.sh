@@ -15,8 +15,8 @@ sweep=$bin/morvex-sweep
 
 # shellcheck source-path=SCRIPTDIR source=../../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=../../install/docs_tools.sh
-. "$source_dir/tests/install/docs_tools.sh"
+# shellcheck source-path=SCRIPTDIR source=../../support/docs_tools.sh
+. "$source_dir/tests/support/docs_tools.sh"
 scratch_dir morvex-sweep-test
 need_tools gnuplot
 command -v parallel >/dev/null 2>&1 || {

@@ -16,11 +16,11 @@ bin=$(dirname "$morvex")
 PATH="$bin:$PATH"
 export PATH
 plot="$bin/morvex-plot"
-. "$source/tests/install/docs_tools.sh"
+. "$source/tests/support/docs_tools.sh"
 need_tools gnuplot
 
 # shellcheck source=tests/support/suite.sh
-. "$(dirname "$0")/../support/suite.sh"
+. "$(dirname "$0")/../../support/suite.sh"
 scratch_dir plot-test
 
 # is_png WHAT FILE WIDTH HEIGHT

@@ -13,9 +13,9 @@ uniform=$2
 merge=$3
 runner=$(dirname "$uniform")/morvex-parallel
 
-# shellcheck source-path=SCRIPTDIR source=../support/suite.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/runner-runs.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/runner-runs.sh
 . "$source_dir/tests/support/runner-runs.sh"
 runner_suite morvex-parallel-uniform-test "$uniform" "$merge"
 

@@ -18,14 +18,14 @@ source_dir=$(realpath "$1")
 morvex=$(realpath "$2")
 uniform=$(realpath "$3")
 merge=$(realpath "$4")
-page=$source_dir/trees/morvex-parallel.1
+page=$source_dir/trees/parallel/morvex-parallel.1
 runner=$(dirname "$morvex")/morvex-parallel
 
-# shellcheck source-path=SCRIPTDIR source=../support/suite.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/sshd-server.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/sshd-server.sh
 . "$source_dir/tests/support/sshd-server.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/slurm-cluster.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/slurm-cluster.sh
 . "$source_dir/tests/support/slurm-cluster.sh"
 scratch_dir parallel-slurm-test
 trap 'stop_cluster; rm -rf "$work"' EXIT

@@ -11,11 +11,11 @@ suite=$1
 source=$2
 morvex=$3
 typeset="$(dirname "$morvex")/morvex-typeset"
-. "$source/tests/install/docs_tools.sh"
+. "$source/tests/support/docs_tools.sh"
 need_tools latex dvilualatex dvips ps2pdf pdfinfo pdftoppm pdftotext
 
 # shellcheck source=tests/support/suite.sh
-. "$(dirname "$0")/../support/suite.sh"
+. "$(dirname "$0")/../../support/suite.sh"
 scratch_dir typeset-test
 
 pages_of() {

@@ -17,9 +17,9 @@ in_memory_group=$4
 sanitized=${5:-}
 runner=$(dirname "$morvex")/morvex-parallel
 
-# shellcheck source-path=SCRIPTDIR source=../support/suite.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/runner-runs.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/runner-runs.sh
 . "$source_dir/tests/support/runner-runs.sh"
 runner_suite morvex-parallel-test "$morvex" "$merge"
 # No core files from the signals that dump one (dash and bash both know -c).

@@ -16,11 +16,11 @@ uniform=$(realpath "$3")
 merge=$(realpath "$4")
 runner=$(dirname "$morvex")/morvex-parallel
 
-# shellcheck source-path=SCRIPTDIR source=../support/suite.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/runner-runs.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/runner-runs.sh
 . "$source_dir/tests/support/runner-runs.sh"
-# shellcheck source-path=SCRIPTDIR source=../support/sshd-server.sh
+# shellcheck source-path=SCRIPTDIR source=../../support/sshd-server.sh
 . "$source_dir/tests/support/sshd-server.sh"
 runner_suite parallel-ssh-test "$morvex" "$merge"
 PATH=$(dirname "$uniform"):$PATH
