@@ -71,8 +71,8 @@ test-sanitize:
 
 # The threads of filmaro's search under ThreadSanitizer: its module's tests
 # that run it on several threads over texts that take every path (the small
-# random texts are left to the plain and sanitizer suites: under TSan each of
-# their thousands of thread teams costs a second's worth of starts).  A race
+# random texts are left to the plain and sanitizer suites: under TSan their
+# thousands of thread teams take a minute and a half on their own).  A race
 # stops the run with TSan's report and status 66.
 THREAD_BUILD ?= build-thread
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer

@@ -2,47 +2,56 @@
  * step asking in parallel whether some window of that length occurs twice.
  *
  * A step for length L runs in two phases.
- *   1. Filter.  With a step s = L / 4 and w = L - s + 1, every window of
- *      length L contains, in its first s positions, a multiple p of s whose
- *      window of length w lies inside it.  The w-windows at the multiples of
- *      s go into a small table; then every other w-window is looked up, and
- *      a multiple whose w-window is met again (or a fingerprint collision
- *      says so) is marked hot.  Both occurrences of a repeat of length L
- *      start in [p - s + 1, p] for a hot p: the candidates, usually a sliver
- *      of the text.  Lengths under 16 take every position as a candidate.
+ *   1. Filter.  With a step s = max(4, L / 4) and w = L - s + 1, every
+ *      window of length L contains, in its first s positions, a multiple p
+ *      of s whose window of length w lies inside it.  The w-windows at the
+ *      multiples of s go into a table; then every other w-window is looked
+ *      up, and a multiple whose w-window is met again (or a fingerprint
+ *      collision says so) is marked hot.  Both occurrences of a repeat of
+ *      length L start in [p - s + 1, p] for a hot p: the candidates, usually
+ *      a sliver of the text.  The hot map serves every longer length too (a
+ *      repeat of length L' holds the w-windows of all the multiples in its
+ *      first L' - w + 1 positions, all hot), and is kept while it leaves
+ *      few candidates.  Lengths under 8 take every position.
  *   2. Exact.  The L-windows at the candidates go into a table of tags and
  *      positions; windows whose tags agree are compared byte by byte, so
  *      only a true repeat answers yes, whatever the fingerprints do.  When
  *      the candidates outgrow the memory allowed, they are split by their
  *      fingerprint into passes, each with the whole table.
+ * A step that would filter the whole text and asks only whether a pair
+ * exists first looks among a spread sample of a million windows.
  * Fingerprints are polynomial hashes modulo 2^61 - 1, rolled one byte at a
  * time; a window holding a zero byte is skipped, as a zero ends every
- * repeat.  A yes stops the step at its first verified pair, which is then
- * extended both ways to the longest repeat along its diagonal: that length
- * becomes the lower bound, so the search climbs by what it finds, doubling
- * until a no, then halves the gap.  A last step at the final length keeps,
- * over every verified pair, the smallest window in byte order and its first
+ * repeat, and no length beyond the longest zero-free stretch is tried.  A
+ * yes stops the step at its first verified pair, which is then extended
+ * both ways to the longest repeat along its diagonal: that length becomes
+ * the lower bound, so the search climbs by what it finds, doubling until a
+ * no, then halves the gap.  A last step at the final length keeps, over
+ * every verified pair, the smallest window in byte order and its first
  * position.
  *
  * The answer is exact and the same for any number of threads: only the
  * work, never the result, depends on fingerprints and on the order in which
- * threads meet.  Cost per step: about 2n rolled fingerprints and n look-ups
- * in a table of 4n/s entries, plus 4 entries' worth of work per candidate;
- * the steps number about twice the logarithm of the answer.  Memory: at
- * most 5.25n bytes beyond the caller's text in phase 1 (the table 4n, one
- * index per multiple n, the previous hot map n/4), at most 7.25n in phase 2
- * (the candidates' intervals and offsets 3n, the hot map, and the exact
- * table 4n, 1 MiB at least); the text and these stay within 9 bytes a byte
- * of text. */
+ * threads meet.  Cost of a filtering step: about 2n rolled fingerprints and
+ * n look-ups in a table of 2n/s slots (in huge pages, prefetched some
+ * windows ahead), then some 5 fingerprints per candidate; other steps cost
+ * their candidates alone.  The steps number about twice the logarithm of
+ * the answer.  Memory: at most 5.25n bytes beyond the caller's text in
+ * phase 1 (the table 4n, one index per multiple n, the previous hot map
+ * n/4), at most 7.25n in phase 2 (the candidates' intervals and offsets 3n,
+ * the hot map, and the exact table 4n, 1 MiB at least); the text and these
+ * stay within 9 bytes a byte of text. */
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <vector>
 
+#include "huge-pages.h"
 #include "longest-repeat.h"
 #include "repeat-fingerprints.h"
 #include "thread-team.h"
@@ -55,7 +64,12 @@ const uint64_t kBase = 0x0bd5c3e9a1f27641ull % kPrime;
 // Positions in the exact table take 40 bits, its tags the other 24.
 const int kPositionBits = 40;
 const uint64_t kPositionMask = (1ull << kPositionBits) - 1;
-const size_t kShortestFiltered = 16;
+const size_t kShortestFiltered = 8;
+// The filter's step: a quarter of the length, and at least 4, so that its
+// table (two slots per multiple) stays within 4 bytes a byte of text.
+size_t filter_step(size_t L) {
+  return std::max<size_t>(4, L / 4);
+}
 // Positions handed to a thread at a time: small enough to balance, large
 // enough that a chunk's first fingerprint (w or L bytes) stays cheap beside
 // its rolling.
@@ -104,11 +118,16 @@ const size_t kGrid = 4096;
 // than its length: windows of the upper steps reach the text's size.
 class text_prefixes {
  public:
-  bool build(const unsigned char *text, size_t n, thread_team &team);
+  // The zero-free runs, at once (one pass without arithmetic).
+  void measure(const unsigned char *text, size_t n, thread_team &team);
+  // The prefixes themselves, built at the first call: only windows longer
+  // than kGrid need them, and many texts never try one.
+  void ensure_prefixes(thread_team &team);
   const unsigned char *text() const { return text_; }
   // The longest stretch of text without a zero byte: no repeat is longer.
   size_t longest_run() const { return longest_run_; }
-  // The fingerprint and zero count of text[0, x).
+  // The fingerprint and zero count of text[0, x); the prefixes must be
+  // built.
   void at(size_t x, uint64_t *hash, size_t *zeros) const {
     const size_t g = x / kGrid;
     uint64_t h = hash_[g];
@@ -123,6 +142,8 @@ class text_prefixes {
 
  private:
   const unsigned char *text_ = nullptr;
+  size_t n_ = 0;
+  bool built_ = false;
   std::vector<uint64_t> hash_;
   std::vector<size_t> zeros_;
   size_t longest_run_ = 0;
@@ -226,8 +247,14 @@ class chunk_queue {
   std::atomic<size_t> next_{0};
 };
 
+// Tables are read at random: in huge pages, a look-up finds its page in the
+// translation cache instead of walking the page tables.
+uint64_t *table_words(size_t count) {
+  return (uint64_t *)allocate_in_huge_pages(count * sizeof(uint64_t));
+}
+
 uint64_t *zeroed_words(size_t count, thread_team &team) {
-  uint64_t *words = (uint64_t *)malloc(count * sizeof(uint64_t));
+  uint64_t *words = table_words(count);
   if (words == nullptr) return nullptr;
   // Cleared by the threads that use them, so the pages spread over them.
   const size_t per = count / team.shares() + 1;
@@ -264,35 +291,34 @@ zero_free_runs runs_of(const unsigned char *p, size_t length) {
   return r;
 }
 
-bool text_prefixes::build(const unsigned char *text, size_t n, thread_team &team) {
+// The fingerprint of kGrid bytes in four interleaved Horner chains (by
+// the position modulo 4, each stepping by base^4), so that the latency of
+// one multiplication overlaps the next three: the chains are combined by
+// base^3, base^2, base, 1.
+uint64_t block_hash(const unsigned char *p, uint64_t base4) {
+  uint64_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+  for (size_t i = 0; i < kGrid; i += 4) {
+    h0 = add_mod(mul_mod(h0, base4), p[i]);
+    h1 = add_mod(mul_mod(h1, base4), p[i + 1]);
+    h2 = add_mod(mul_mod(h2, base4), p[i + 2]);
+    h3 = add_mod(mul_mod(h3, base4), p[i + 3]);
+  }
+  const uint64_t base2 = mul_mod(kBase, kBase), base3 = mul_mod(base2, kBase);
+  return add_mod(add_mod(mul_mod(h0, base3), mul_mod(h1, base2)),
+                 add_mod(mul_mod(h2, kBase), h3));
+}
+
+void text_prefixes::measure(const unsigned char *text, size_t n, thread_team &team) {
   text_ = text;
+  n_ = n;
   const size_t blocks = n / kGrid;
-  std::vector<uint64_t> block_hash(blocks);
-  std::vector<size_t> block_zeros(blocks);
   std::vector<zero_free_runs> block_runs(blocks);
-  hash_.assign(blocks + 1, 0);
-  zeros_.assign(blocks + 1, 0);
   std::atomic<size_t> next{0};
   team.run([&](unsigned) {
-    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;) {
-      for (size_t k = g; k < std::min(blocks, g + 64); k++) {
-        uint64_t h = 0;
-        size_t z = 0;
-        for (size_t i = k * kGrid; i < (k + 1) * kGrid; i++) {
-          h = add_mod(mul_mod(h, kBase), text[i]);
-          z += text[i] == 0;
-        }
-        block_hash[k] = h;
-        block_zeros[k] = z;
+    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;)
+      for (size_t k = g; k < std::min(blocks, g + 64); k++)
         block_runs[k] = runs_of(text + k * kGrid, kGrid);
-      }
-    }
   });
-  const uint64_t shift = pow_mod(kBase, kGrid);
-  for (size_t k = 0; k < blocks; k++) {
-    hash_[k + 1] = add_mod(mul_mod(hash_[k], shift), block_hash[k]);
-    zeros_[k + 1] = zeros_[k] + block_zeros[k];
-  }
   // The longest zero-free run, over the blocks and the bytes after them.
   size_t current = 0;
   longest_run_ = 0;
@@ -307,7 +333,34 @@ bool text_prefixes::build(const unsigned char *text, size_t n, thread_team &team
   };
   for (size_t k = 0; k < blocks; k++) join(block_runs[k], kGrid);
   join(runs_of(text + blocks * kGrid, n - blocks * kGrid), n - blocks * kGrid);
-  return true;
+}
+
+void text_prefixes::ensure_prefixes(thread_team &team) {
+  if (built_) return;
+  const size_t blocks = n_ / kGrid;
+  std::vector<uint64_t> hashes(blocks);
+  std::vector<size_t> zeros(blocks);
+  hash_.assign(blocks + 1, 0);
+  zeros_.assign(blocks + 1, 0);
+  const uint64_t base4 = pow_mod(kBase, 4);
+  std::atomic<size_t> next{0};
+  team.run([&](unsigned) {
+    for (size_t g; (g = next.fetch_add(64, std::memory_order_relaxed)) < blocks;) {
+      for (size_t k = g; k < std::min(blocks, g + 64); k++) {
+        const unsigned char *p = text_ + k * kGrid;
+        hashes[k] = block_hash(p, base4);
+        size_t z = 0;
+        for (size_t i = 0; i < kGrid; i++) z += p[i] == 0;
+        zeros[k] = z;
+      }
+    }
+  });
+  const uint64_t shift = pow_mod(kBase, kGrid);
+  for (size_t k = 0; k < blocks; k++) {
+    hash_[k + 1] = add_mod(mul_mod(hash_[k], shift), hashes[k]);
+    zeros_[k + 1] = zeros_[k] + zeros[k];
+  }
+  built_ = true;
 }
 
 struct search_context {
@@ -379,10 +432,10 @@ struct hot_map {
   size_t shortest() const { return s + w - 1; }
 };
 
-// Phase 1 for length L: the hot map of step L / 4.  False when memory runs
+// Phase 1 for length L: the hot map of step filter_step(L).  False when memory runs
 // out.
 bool filter_multiples(const search_context &cx, size_t L, hot_map *map) {
-  const size_t n = cx.n, s = L / 4, w = L - s + 1;
+  const size_t n = cx.n, s = filter_step(L), w = L - s + 1;
   const size_t last = n - L;  // the last start of an L-window
   // Multiples k*s whose w-window serves some L-window: k*s <= last + s - 1.
   const size_t multiples = (last + s - 1) / s + 1;
@@ -553,7 +606,7 @@ bool exact_step(const search_context &cx, size_t L, const candidate_list &cands,
   // Each pass fills the table to at most two thirds.
   const size_t per_pass = capacity / 3 * 2;
   const size_t passes = (total + per_pass - 1) / per_pass;
-  uint64_t *table = (uint64_t *)malloc(capacity * sizeof(uint64_t));
+  uint64_t *table = table_words(capacity);
   if (table == nullptr) return false;
   const window_hash hash(*cx.prefixes, L);
   const unsigned char *text = cx.text;
@@ -677,7 +730,7 @@ class candidate_source {
   // False when memory runs out.
   bool filtered_candidates(size_t L, std::vector<interval> *parts) {
     parts->clear();
-    if (L < kShortestFiltered || (cx_.n - L) / (L / 4) >= UINT32_MAX / 2 - 2) {
+    if (L < kShortestFiltered || (cx_.n - L) / filter_step(L) >= UINT32_MAX / 2 - 2) {
       parts->push_back({0, cx_.n - L + 1});
       return true;
     }
@@ -743,10 +796,10 @@ size_t extend(const unsigned char *text, size_t n, size_t a, size_t b) {
   return back + comlen(text + a, text + b, n - b);
 }
 
-}  // namespace
-
-int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned threads,
-                                   size_t *start, size_t *length) {
+// The search; its vectors (the hot map, the candidates) throw when memory
+// runs out, which the caller turns into its code.
+int search_lengths(const unsigned char *text, size_t n, unsigned threads, size_t *start,
+                   size_t *length) {
   if (n < 2) {
     *start = 0;
     *length = 0;
@@ -757,7 +810,7 @@ int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned
   const size_t small = (size_t)1 << 20;
   text_prefixes prefixes;
   thread_team team(threads);
-  if (!prefixes.build(text, n, team)) return LONGEST_REPEAT_NO_MEMORY;
+  prefixes.measure(text, n, team);
   const search_context cx{text, n, &team, std::max(n / 8 * 32, small), &prefixes};
 
   candidate_source source(cx);
@@ -769,6 +822,7 @@ int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned
     const size_t L =
         bounded ? lo + (hi - lo) / 2
                 : std::min(hi - 1, lo == 0 ? kFirstTry : std::max(2 * lo, lo + 1));
+    if (L > kGrid) prefixes.ensure_prefixes(team);
     step_result r;
     if (!step(cx, &source, L, FIRST_PAIR, &r)) return LONGEST_REPEAT_NO_MEMORY;
     if (r.found) {
@@ -783,10 +837,22 @@ int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned
     *length = 0;
     return LONGEST_REPEAT_OK;
   }
+  if (lo > kGrid) prefixes.ensure_prefixes(team);
   step_result r;
   if (!step(cx, &source, lo, SMALLEST_WINDOW, &r)) return LONGEST_REPEAT_NO_MEMORY;
   if (!r.found) return LONGEST_REPEAT_BAD_ARGUMENT;  // cannot happen: lo was verified
   *start = r.a;
   *length = lo;
   return LONGEST_REPEAT_OK;
+}
+
+}  // namespace
+
+int longest_repeat_by_fingerprints(const unsigned char *text, size_t n, unsigned threads,
+                                   size_t *start, size_t *length) {
+  try {
+    return search_lengths(text, n, threads, start, length);
+  } catch (const std::exception &) {  // bad_alloc, or a length_error past max_size
+    return LONGEST_REPEAT_NO_MEMORY;
+  }
 }

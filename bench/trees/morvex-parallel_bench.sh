@@ -5,17 +5,17 @@
 # with the machine's load and uptime, since other work on a shared machine
 # moves both figures.  The target is a wall time of at most 2.5 / J + 0.05
 # of morvex's.  Both runs print the same bytes only for -p 1; here each
-# output is checked to be three averages lines.
+# output is checked to be three averages lines.  The runner is the build's,
+# beside MORVEX and its helper morvex-common.sh (SOURCE_DIR is not read).
 #   morvex-parallel_bench.sh SOURCE_DIR MORVEX MORVEX_MERGE [REPEATS [ARGS...]]
 set -eu
-source_dir=$1
 morvex=$2
 merge=$3
 repeats=${4:-3}
 if [ $# -gt 4 ]; then shift 4; else set -- p -N100000 -r1600 -s1; fi
 PATH=$(dirname "$morvex"):$(dirname "$merge"):$PATH
 export PATH
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$morvex")/morvex-parallel
 cores=$(nproc)
 out=$(mktemp "${TMPDIR:-/tmp}/morvex-parallel-bench.XXXXXX")
 trap 'rm -f "$out"' EXIT

@@ -232,6 +232,20 @@ refuses "an unknown model" "-model wants b-model, uniform-shapes or uniform-perm
 refuses "exact heights the theory has not" "the exact height distribution of b-model is computed up to" \
   -theory -- b -N4000 -r2 -s1
 
+# A closed standard error: a picture made says nothing and succeeds; a
+# refusal cannot be told and ends with status 1 (mawk, with its standard
+# error closed, aborted).
+rm -f "$work/closed.png"
+sh "$plot" -o "$work/closed.png" "$work/run-p" 2>&-
+status=$?
+[ "$status" = 0 ] || record_failure "a closed standard error: status $status"
+[ -s "$work/closed.png" ] || record_failure "a closed standard error: no picture"
+sh "$plot" -o "$work/closed-refused.png" "$work/garbage" 2>&-
+status=$?
+[ "$status" = 1 ] || record_failure "a refusal with standard error closed: status $status, not 1"
+[ ! -e "$work/closed-refused.png" ] || record_failure "a refusal with standard error closed: a picture"
+refuses "an unknown option" "Usage: morvex-plot" -x "$work/run-p"
+
 # No temporary directory is left behind, even when the reader of the
 # messages has gone away.
 TMPDIR="$work/tmp"

@@ -51,12 +51,17 @@ start_cluster() {
   waited=0
   until [ "$(timeout 10 sinfo -h -n algokit-node -o %T 2>/dev/null)" = idle ]; do
     waited=$((waited + 1))
-    if ! running "$slurmctld_pid" || ! running "$slurmd_pid" || [ $waited -ge 300 ]; then
-      cluster_failed "the Slurm node did not come up: $(grep -h error "$cluster/slurmctld.out" \
-        "$cluster/slurmd.out" | tail -n 3 | tr '\n' ' ')"
-    fi
+    running "$slurmctld_pid" || cluster_failed "slurmctld ended: $(last_words slurmctld)"
+    running "$slurmd_pid" || cluster_failed "slurmd ended: $(last_words slurmd)"
+    [ $waited -lt 300 ] ||
+      cluster_failed "the node is not idle after a minute: $(timeout 10 sinfo -h -o '%T %E' 2>&1 | tr '\n' ' ')"
     sleep 0.2
   done
+}
+
+# last_words DAEMON: the last lines DAEMON wrote, as one line.
+last_words() {
+  tail -n 3 "$cluster/$1.out" | tr '\n' ' '
 }
 
 # write_slurm_conf: the cluster's slurm.conf.  Tasks end as they do on a

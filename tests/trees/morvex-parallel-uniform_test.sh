@@ -11,7 +11,7 @@ set -u
 source_dir=$1
 uniform=$2
 merge=$3
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$uniform")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"

@@ -15,7 +15,7 @@ morvex=$2
 merge=$3
 in_memory_group=$4
 sanitized=${5:-}
-runner=$source_dir/trees/morvex-parallel
+runner=$(dirname "$morvex")/morvex-parallel
 
 # shellcheck source-path=SCRIPTDIR source=../support/suite.sh
 . "$source_dir/tests/support/suite.sh"
@@ -174,6 +174,7 @@ for case in "-p 0|-p wants a number of parts from 1 to 999999, not '0'" \
   # shellcheck disable=SC2086
   expect_refusal "$options" "$message" $options -- p -N10 -r4 -s1
 done
+expect_refusal "an unknown option" "Usage: morvex-parallel [-u] [-p PARTS]" -x -- p -N10 -r4 -s1
 expect_refusal "-p last" "-p needs a number of parts" -p
 expect_refusal "-j last" "-j needs a number of parts at once" -j
 expect_refusal "an empty number of parts" "-p wants a number of parts from 1 to 999999, not ''" \
@@ -379,8 +380,27 @@ if command -v setsid >/dev/null 2>&1; then
   expect_ended_by INT
 fi
 
-# SIGKILL of the runner on a terminal: its progress line's loop ends with
-# it.  GNU parallel and the parts outlive it, and are stopped here.
+# SIGKILL of the runner, which no trap sees, on a terminal and off one: its
+# monitor ends the progress line's loop, stops GNU parallel and its parts
+# and removes the private directory.  Each case waits ten seconds at most.
+# expect_all_gone WHAT: nothing of the run is left.
+expect_all_gone() {
+  waited=0
+  # shellcheck disable=SC2009 # pgrep -f would read the path as a regular expression
+  while { ps -eo args= | grep -F -e "$work/tmp/" -e "$work/slow-morvex" | grep -qv grep ||
+    [ -n "$(ls -A "$work/tmp")" ]; } && [ $waited -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  no_process_left "$work/tmp/" "$1 (the monitor)"
+  no_process_left "$work/slow-morvex" "$1"
+  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$1: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+}
+what="SIGKILL"
+start_slow_run
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+expect_all_gone "$what"
 if command -v script >/dev/null 2>&1; then
   what="SIGKILL on a terminal"
   rm -f "$work"/started.* "$work/runner.pid"
@@ -391,19 +411,7 @@ if command -v script >/dev/null 2>&1; then
   await_started 2 "$what"
   kill -KILL "$(cat "$work/runner.pid")"
   wait "$script_pid"
-  waited=0
-  # shellcheck disable=SC2009 # pgrep -f would read the path as a regular expression
-  while ps -eo args= | grep -F "morvex-parallel-progress $work/tmp/" | grep -qv grep &&
-    [ $waited -lt 100 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  [ $waited -lt 100 ] || record_failure "$what: the progress loop still runs"
-  no_process_left "morvex-parallel-progress $work/tmp/" "$what (the progress loop)"
-  # shellcheck disable=SC2009 # pgrep -f would read the path as a regular expression
-  ps -eo pid=,args= | grep -F -- "$work/slow-morvex" | grep -v grep | awk '{ print $1 }' |
-    xargs -r kill -KILL
-  rm -rf "$work/tmp"/*
+  expect_all_gone "$what"
 fi
 
 # In a memory control group of 300 MiB, where four parts of split tables

@@ -33,10 +33,6 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 command -v man >/dev/null 2>&1 || skip_test "man missing (scripts/install-deps installs man-db)"
 command -v parallel >/dev/null 2>&1 || skip_test "GNU parallel missing (scripts/install-deps installs it)"
-started=$(date +%s)
-start_cluster
-echo "cluster up in $(($(date +%s) - started)) s, $node_cpus CPUs"
-
 # The programs as a user has them on PATH, the tasks' wrappers before them
 # (each passes the task through unless $MORVEX_FAULT names it).
 mkdir "$work/bin" "$work/faults" "$work/runs"
@@ -141,6 +137,23 @@ expect_result() {
   cmp -s "$run/result.txt" "$1" || record_failure "$2: result.txt differs from $1: $(head -c 300 "$run/result.txt")"
   [ ! -s "$run/merge.err" ] || record_failure "$2: the merge said $(cat "$run/merge.err")"
 }
+
+# The split by hand that the recipes follow, its two command lines off the
+# page: the bytes of morvex-parallel's four parts.
+what="the split by hand"
+MANWIDTH=200 LC_ALL=C man -l "$page" 2>/dev/null | sed -n 's/^ *\$ \(.*\)$/\1/p' |
+  sed -n '/^for i in 0 1 2 3; do morvex /,/^morvex-merge /p' >"$work/by-hand"
+[ "$(wc -l <"$work/by-hand")" = 2 ] || record_failure "$what: not two lines in the page: $(cat "$work/by-hand")"
+(cd "$work/runs" && sh -eu "$work/by-hand") >"$work/out" 2>"$work/err" ||
+  record_failure "$what: status $?: $(cat "$work/err")"
+sh "$work/bin/morvex-parallel" -p 4 -- p -N1000 -r1000 -s100 >"$work/split" 2>"$work/err" ||
+  record_failure "$what: morvex-parallel -p 4: $(cat "$work/err")"
+cmp -s "$work/out" "$work/split" || record_failure "$what: not the bytes of morvex-parallel -p 4: $(head -c 300 "$work/out")"
+rm -f "$work"/runs/part?
+
+started=$(date +%s)
+start_cluster
+echo "cluster up in $(($(date +%s) - started)) s, $node_cpus CPUs"
 
 # morvex's recipe: 64 tasks of 1000 trees of 100 keys, seeds 1000 to 1063.
 recipe "cat >part.sh <<'EOF'" '-N1000000(?![0-9])=>-N100

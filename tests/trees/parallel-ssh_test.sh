@@ -4,9 +4,9 @@
 # the page gives (an alias of a private ssh config file, a count of parts
 # at once before it, a mix with ':' for this machine) print the bytes of
 # the local split; a port that refuses gives ssh's message, the runner's
-# line naming the host and status 1; and Ctrl-C to the runner leaves no
-# part running on the far side.  Skipped (77) without GNU parallel or
-# OpenSSH, or when sshd cannot start.
+# line naming the host and status 1; and SIGINT to the runner or to its
+# group (Ctrl-C) leaves no part running on the far side.  Skipped (77)
+# without GNU parallel or OpenSSH, or when sshd cannot start.
 #   parallel-ssh_test.sh SOURCE_DIR MORVEX MORVEX_UNIFORM MORVEX_MERGE
 set -u
 # The far side finds the programs at the same paths: absolute ones.
@@ -66,45 +66,65 @@ morvex|-p 4 --|p -N100 -r1001 -s5 -h|-r25[01] -s[5-8]
 -u|-u -p 4 --|b -N100 -r1001 -s5 -h -j2|-r25[01] -s5 -o(0|251|501|751)
 EOF
 
-# parts_running PATTERN: how many processes have PATTERN in their command line.
+# parts_running PROGRAM PATTERN: how many processes run PROGRAM with
+# PATTERN among its arguments (not ssh or a shell that names them).
 parts_running() {
-  # shellcheck disable=SC2009 # pgrep -f would read PATTERN as a regular expression
-  ps -eo args= | grep -F -- "$1" | grep -vc grep
+  ps -eo args= | awk -v program="$1 " -v pattern="$2" 'index($0, program) == 1 && index($0, pattern)' | wc -l
 }
-# await_parts COUNT PATTERN: waits, a minute at most, until COUNT parts run.
+# holding PATTERN: the command lines that hold PATTERN, one a line.
+holding() {
+  # shellcheck disable=SC2009 # pgrep -f would read PATTERN as a regular expression
+  ps -eo args= | grep -F -- "$1" | grep -v grep
+}
+# await_parts COUNT PROGRAM PATTERN: waits, a minute at most, until COUNT
+# parts run.
 await_parts() {
   waited=0
-  while [ "$(parts_running "$2")" -lt "$1" ] && [ $waited -lt 600 ]; do
+  while [ "$(parts_running "$2" "$3")" -lt "$1" ] && [ $waited -lt 600 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
   [ $waited -lt 600 ] || record_failure "$what: the parts never started on the host"
 }
-# Ctrl-C while two long parts run on the host: the runner ends by SIGINT,
-# printing nothing, and within half a minute no part is left there (GNU
-# parallel's wrapper on the far side kills its job when the login goes).
+# SIGINT while two long parts run on the host, to the runner's process
+# group (Ctrl-C) or to the runner alone: the runner ends by it, printing
+# nothing, and within half a minute no part is left there (GNU parallel's
+# wrapper on the far side kills its job when the login goes).
 for mode in morvex -u; do
-  what="$mode: Ctrl-C while the parts run on the host"
-  started=$(date +%s)
   case $mode in
-    morvex) set -- -p 2 -S "$login" -- p -N2000000 -r100000 -s424242 && pattern="-N2000000 -T -r50000 -s42424" ;;
-    -u) set -- -u -p 2 -S "$login" -- b -N2000000000 -r100000 -s424242 -j1 && pattern="-N2000000000 -T -r50000 -s424242" ;;
+    morvex)
+      program=$morvex pattern="-N2000000 -T -r50000 -s42424"
+      set -- -p 2 -S "$login" -- p -N2000000 -r100000 -s424242
+      ;;
+    -u)
+      program=$uniform pattern="-N2000000000 -T -r50000 -s424242"
+      set -- -u -p 2 -S "$login" -- b -N2000000000 -r100000 -s424242 -j1
+      ;;
   esac
-  in_background "$work/out" "$work/err" setsid sh "$runner" "$@"
-  await_parts 2 "$pattern"
-  kill -INT "-$pid"
-  wait "$pid" 2>/dev/null
-  status=$?
-  [ "$status" = 130 ] || record_failure "$what: status $status, not 130: $(cat "$work/err")"
-  [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
-  waited=0
-  while [ "$(parts_running "$pattern")" -gt 0 ] && [ $waited -lt 300 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
+  for target in group runner; do
+    what="$mode: SIGINT to the $target while the parts run on the host"
+    started=$(date +%s)
+    in_background "$work/out" "$work/err" setsid sh "$runner" "$@"
+    await_parts 2 "$program" "$pattern"
+    case $target in
+      group) kill -INT "-$pid" ;;
+      runner) kill -INT "$pid" ;;
+    esac
+    wait "$pid" 2>/dev/null
+    status=$?
+    [ "$status" = 130 ] || record_failure "$what: status $status, not 130: $(cat "$work/err")"
+    [ ! -s "$work/out" ] || record_failure "$what: printed $(cat "$work/out")"
+    # The parts, and ssh and GNU parallel's wrappers that name them.
+    waited=0
+    while [ -n "$(holding "$pattern")" ] && [ $waited -lt 300 ]; do
+      sleep 0.1
+      waited=$((waited + 1))
+    done
+    [ -z "$(holding "$pattern")" ] || record_failure "$what: left running: $(holding "$pattern" | cut -c 1-200)"
+    no_process_left "$pattern" "$what"
+    [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
+    echo "$what: $(($(date +%s) - started)) s"
   done
-  no_process_left "$pattern" "$what"
-  [ -z "$(ls -A "$work/tmp")" ] || { record_failure "$what: left $(ls "$work/tmp")"; rm -rf "$work/tmp"/*; }
-  echo "$what: $(($(date +%s) - started)) s"
 done
 
 [ "$failures" = 0 ]

@@ -16,6 +16,7 @@
 #include "program_output.h"
 #include "run_program.h"
 #include "theory.h"
+#include "uniform-tree-readout.h"
 #include "uniform-tree.h"
 #include "uniform_expectations.h"
 

@@ -8,7 +8,7 @@ namespace theory_text {
 
 inline constexpr char kUsage[] =
     "Usage: morvex-theory {b|p} [-N nodes] [-m model] [-h [-r trees | -T]]\n"
-    "       morvex-theory [b|p] [-m model] -c [TALLIES...]\n"
+    "       morvex-theory [b|p] [-m model] [-T] -c [TALLIES...]\n"
     "Prints what theory says of the height and IPL of one random tree of N nodes\n"
     "(default 100) under the models of morvex's kind b (b-model, uniform-shapes) or\n"
     "p (uniform-permutations), or under the one model named by -m: a tab-separated\n"
@@ -17,7 +17,8 @@ inline constexpr char kUsage[] =
     "with -T their probabilities, in a tab-separated table for programs.\n"
     "-c merges the tallies of 'morvex -T' (standard input when none, or -) and\n"
     "prints their mean height and IPL, the standard errors, the models' values at\n"
-    "their N (of their kind, or of the kind given) and the z-scores against them.\n";
+    "their N (of their kind, or of the kind given) and the z-scores against them;\n"
+    "with -T as one tab-separated row for scripts, under a header line.\n";
 
 // The table's header, then a line of model, measure, mean, sd and method
 // (two texts and two doubles, then a text).
@@ -48,8 +49,9 @@ inline constexpr char kWriteError[] = "morvex-theory: cannot write standard outp
 inline constexpr char kProbabilityHeader[] =
     "model\tnodes\tmeasure\tvalue\tprobability\n";
 inline constexpr char kProbabilityLine[] = "%s\t%lld\t%s\t%zu\t%.17g\n";
-inline constexpr char kProbabilitiesAlone[] =
-    "morvex-theory: -T prints the probabilities of -h, with neither -r nor -c\n";
+inline constexpr char kMachineFormAlone[] =
+    "morvex-theory: -T goes with -h (its probabilities, without -r) or with -c (its "
+    "row)\n";
 
 // -c: the verdict's header, then a line of model, measure, the tallies'
 // kind, N, R, the measured mean and its standard error, the model's mean
@@ -59,6 +61,18 @@ inline constexpr char kVerdictHeader[] =
     "model\tmeasure\tkind\tnodes\ttrees\tmean\tse\ttheory-mean\ttheory-sd\tmethod\tz\n";
 inline constexpr char kVerdictLine[] =
     "%s\t%s\t%s\t%lld\t%lld\t%.12Lg\t%.12Lg\t%.12g\t%.12g\t%s\t%.6Lg\n";
+// -T -c: the row's header, the measured columns and then, for each model
+// shown and each measure, three columns named by the model and the
+// measure (each format takes the model and the measure three times); the
+// row, N, R, the measured means and their standard errors (two long longs,
+// four long doubles), then for each model and measure the model's mean,
+// the z-score and the method (a double, a long double, a text); each ends
+// with kRowEnd.
+inline constexpr char kRowHeaderStart[] = "N\ttrees\theight\theight-se\tipl\tipl-se";
+inline constexpr char kRowHeaderModel[] = "\t%s-%s\t%s-%s-z\t%s-%s-method";
+inline constexpr char kRowStart[] = "%lld\t%lld\t%.12Lg\t%.12Lg\t%.12Lg\t%.12Lg";
+inline constexpr char kRowModel[] = "\t%.12g\t%.6Lg\t%s";
+inline constexpr char kRowEnd[] = "\n";
 inline constexpr char kCompareAlone[] =
     "morvex-theory: -c takes N and R from the tallies; -N, -r and -h do not go with it\n";
 // The merge's reason, "name:line: ...".

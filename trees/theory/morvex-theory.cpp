@@ -3,23 +3,26 @@
  * itself.
  *
  *   morvex-theory {b|p} [-N nodes] [-m model] [-h [-r trees | -T]]
- *   morvex-theory [b|p] [-m model] -c [TALLIES...]
+ *   morvex-theory [b|p] [-m model] [-T] -c [TALLIES...]
  *
  * Without -h: a header line and one tab-separated line per model and
- * measure (model, measure, mean, sd, method), written once every value is
- * computed, so that a run refused for its memory prints only its message.  With -h: the
- * exact distributions of one model in the form of morvex -h (its averages lines and
- * tables), each probability turned into a count of R trees; with -T, for programs, the
- * probabilities themselves in a tab-separated table (model, N, measure, value,
- * probability) with a header line, every value of non-zero probability.  With -c: the
- * tallies of morvex -T or morvex-uniform -T (files, or standard input for none and for
- * "-") merged as one run, and for its height and IPL a header line and one line per
- * model: the measured mean and its standard error from the exact sums, the model's mean
- * and sd at the tallies' N, and the z-score (measured-mean.h); the models those of the
- * tallies' kind, or of the kind given.  Options take their value glued (-N500) or as the
- * next argument
- * (-N 500); the last of a repeated option counts; the arguments after -c
- * are all tallies. */
+ * measure (model, measure, mean, sd, method).  With -h: the exact
+ * distributions of one model in the form of morvex -h (its averages lines
+ * and tables, morvex's Latin-1 texts, as UTF-8 on a UTF-8 terminal), each
+ * probability turned into a count of R trees; with -T, for programs, the
+ * probabilities themselves in a tab-separated table (model, N, measure,
+ * value, probability) with a header line, every value of non-zero
+ * probability.  With -c: the tallies of morvex -T or morvex-uniform -T
+ * (files, or standard input for none and for "-") merged as one run, and
+ * for its height and IPL a header line and one line per model: the
+ * measured mean and its standard error from the exact sums, the model's
+ * mean and sd at the tallies' N, and the z-score (measured-mean.h); the
+ * models those of the tallies' kind, or of the kind given.  With -T -c the
+ * same verdict as one row under a header, for scripts.  Every value is
+ * computed before the first line is written, so that a run refused for
+ * its memory prints only its message.  Options take their value glued
+ * (-N500) or as the next argument (-N 500); the last of a repeated option
+ * counts; the arguments after -c are all tallies. */
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -36,6 +39,7 @@
 #include "morvex-texts.h"
 #include "morvex-theory-texts.h"
 #include "tally-merge.h"
+#include "terminal-text.h"
 #include "tree-theory.h"
 
 namespace {
@@ -45,7 +49,7 @@ struct theory_settings {
   long long nodes = 100;
   long long trees = 1000;
   bool tables = false;
-  bool machine_tables = false;  // -T
+  bool machine_form = false;  // -T: -h's probabilities, or -c's row
   bool trees_given = false;
   bool model_given = false;
   theory_model model = THEORY_UNIFORM_PERMUTATIONS;
@@ -123,7 +127,7 @@ theory_settings read_settings(int argc, char **argv) {
         break;
       case 'T':
         if (arg[2] != '\0') usage_and_fail();
-        s.machine_tables = true;
+        s.machine_form = true;
         break;
       case 'c':
         if (arg[2] != '\0') usage_and_fail();
@@ -138,8 +142,8 @@ theory_settings read_settings(int argc, char **argv) {
   if (s.compare && (s.nodes_given || s.tables || s.trees_given))
     fail_with(theory_text::kCompareAlone);
   if (s.trees_given && !s.tables) fail_with(theory_text::kTreesWithoutTables);
-  if (s.machine_tables && (!s.tables || s.trees_given || s.compare))
-    fail_with(theory_text::kProbabilitiesAlone);
+  if (s.machine_form && !s.compare && (!s.tables || s.trees_given))
+    fail_with(theory_text::kMachineFormAlone);
   return s;
 }
 
@@ -209,8 +213,9 @@ std::vector<long long> counts_of(const std::vector<double> &p, long long trees) 
   return count;
 }
 
-void print_table(const char *heading, const std::vector<double> &p, long long trees) {
-  fputs(heading, stdout);
+void print_table(const text_stream &out, const char *heading,
+                 const std::vector<double> &p, long long trees) {
+  put_text(out, heading);
   const std::vector<long long> count = counts_of(p, trees);
   for (size_t v = 0; v < count.size(); v++)
     if (count[v] > 0) printf("%zu %lld\n", v, count[v]);
@@ -236,18 +241,20 @@ void print_tables(const theory_settings &s) {
   if (status == THEORY_OK && s.nodes <= theory_ipl_distribution_limit(model))
     status = theory_ipl_distribution(model, s.nodes, &ipls);
   if (status != THEORY_OK) fail_on(status, model, THEORY_IPL, s.nodes);
-  if (s.machine_tables) {
+  if (s.machine_form) {
     fputs(theory_text::kProbabilityHeader, stdout);
     print_probabilities(model, s.nodes, THEORY_HEIGHT, heights);
     print_probabilities(model, s.nodes, THEORY_IPL, ipls);
     flush_or_fail();
     return;
   }
-  printf(morvex_text::kMeanHeight, height.mean);
-  printf(morvex_text::kMeanIpl, ipl.mean);
-  printf(morvex_text::kMeanEpl, ipl.mean + 2.0 * s.nodes);
-  print_table(morvex_text::kHeightTable, heights, s.trees);
-  print_table(morvex_text::kIplTable, ipls, s.trees);
+  // morvex's own texts, in Latin-1, and so as UTF-8 on a UTF-8 terminal.
+  const text_stream out = text_stream_for(stdout);
+  print_text(out, morvex_text::kMeanHeight, height.mean);
+  print_text(out, morvex_text::kMeanIpl, ipl.mean);
+  print_text(out, morvex_text::kMeanEpl, ipl.mean + 2.0 * s.nodes);
+  print_table(out, morvex_text::kHeightTable, heights, s.trees);
+  print_table(out, morvex_text::kIplTable, ipls, s.trees);
   flush_or_fail();
 }
 
@@ -270,6 +277,30 @@ void measure_tallies(const merged_tallies &m, measured_mean *height, measured_me
     fail_with(theory_text::kInconsistentSums);
 }
 
+/* -T -c: the verdict as one row under its header, the columns named by
+ * the models in the order of the lines of the verdict; the same digits. */
+void print_verdict_row(const merged_tallies &m, const measured_mean &height,
+                       const measured_mean &ipl,
+                       const std::vector<theory_value> &values) {
+  fputs(theory_text::kRowHeaderStart, stdout);
+  for (const theory_value &v : values) {
+    const char *model = theory_model_name(v.model),
+               *measure = theory_measure_name(v.measure);
+    printf(theory_text::kRowHeaderModel, model, measure, model, measure, model, measure);
+  }
+  fputs(theory_text::kRowEnd, stdout);
+  printf(theory_text::kRowStart, (long long)m.nodes, (long long)m.trees, height.mean,
+         height.standard_error, ipl.mean, ipl.standard_error);
+  for (const theory_value &v : values) {
+    const measured_mean &measured = v.measure == THEORY_HEIGHT ? height : ipl;
+    printf(theory_text::kRowModel, v.mean,
+           z_score(measured, m.trees, v.mean, v.sd, v.method == THEORY_EXACT),
+           theory_method_name(v.method));
+  }
+  fputs(theory_text::kRowEnd, stdout);
+  flush_or_fail();
+}
+
 void print_verdict(const theory_settings &s) {
   merged_tallies m;
   std::string why;
@@ -285,6 +316,10 @@ void print_verdict(const theory_settings &s) {
   theory_settings shown = s;
   if (shown.kind == 0) shown.kind = theory_kind_of(m.kind);
   const std::vector<theory_value> values = values_shown(shown, nodes);
+  if (s.machine_form) {
+    print_verdict_row(m, height, ipl, values);
+    return;
+  }
   fputs(theory_text::kVerdictHeader, stdout);
   for (const theory_value &v : values) {
     const measured_mean &measured = v.measure == THEORY_HEIGHT ? height : ipl;

@@ -18,9 +18,7 @@ namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
-// The exact ranges.  Time at the top (one core of the build machine, busy
-// with other work): uniform permutations' heights 70 s, uniform shapes' 14 s,
-// kind b's 3 s and its IPL 8 s; the IPL distributions 1 s.
+// The exact ranges, each top set by its time (docs/performance.md).
 constexpr long long kPermutationHeightLimit = 10000000;
 constexpr long long kShapeHeightLimit = 100000;
 constexpr long long kBModelHeightLimit = 3000;
@@ -225,16 +223,16 @@ long long theory_ipl_distribution_limit(theory_model) {
 
 theory_status theory_asymptotic_value(theory_model model, theory_measure measure,
                                       long long n, theory_value *out) {
-  if (!valid_size(n)) return THEORY_BAD_SIZE;
+  if (!valid_size(n)) return THEORY_BAD_ARGUMENT;
   if (measure == THEORY_HEIGHT) return asymptotic_height(model, n, out);
-  if (model != THEORY_B_MODEL) return THEORY_BAD_SIZE;
+  if (model != THEORY_B_MODEL) return THEORY_BAD_ARGUMENT;
   *out = asymptotic_b_model_ipl(n);
   return THEORY_OK;
 }
 
 theory_status theory_value_of(theory_model model, theory_measure measure, long long n,
                               theory_value *out) {
-  if (!valid_size(n)) return THEORY_BAD_SIZE;
+  if (!valid_size(n)) return THEORY_BAD_ARGUMENT;
   if (measure == THEORY_IPL) return ipl_value(model, n, out);
   if (n > theory_exact_limit(model, THEORY_HEIGHT))
     return asymptotic_height(model, n, out);
@@ -246,7 +244,7 @@ theory_status theory_values_of_kind(char kind, long long n,
                                     std::vector<theory_value> *out) {
   out->clear();
   const std::vector<theory_model> models = theory_models_of_kind(kind);
-  if (models.empty()) return THEORY_BAD_SIZE;
+  if (models.empty()) return THEORY_BAD_ARGUMENT;
   for (theory_model model : models)
     for (theory_measure measure : {THEORY_HEIGHT, THEORY_IPL}) {
       theory_value v;
@@ -259,7 +257,7 @@ theory_status theory_values_of_kind(char kind, long long n,
 
 theory_status theory_height_distribution(theory_model model, long long n,
                                          std::vector<double> *p, theory_value *value) {
-  if (!valid_size(n)) return THEORY_BAD_SIZE;
+  if (!valid_size(n)) return THEORY_BAD_ARGUMENT;
   if (n > theory_exact_limit(model, THEORY_HEIGHT)) return THEORY_NOT_EXACT;
   std::vector<double> tail;
   const theory_status status = exact_height_tails(model, (int)n, &tail);
@@ -274,7 +272,7 @@ theory_status theory_height_distribution(theory_model model, long long n,
 
 theory_status theory_ipl_distribution(theory_model model, long long n,
                                       std::vector<double> *p) {
-  if (!valid_size(n)) return THEORY_BAD_SIZE;
+  if (!valid_size(n)) return THEORY_BAD_ARGUMENT;
   if (n > kIplDistributionLimit) return THEORY_NOT_EXACT;
   split_model splits;
   if (model == THEORY_B_MODEL) {
@@ -288,14 +286,14 @@ theory_status theory_ipl_distribution(theory_model model, long long n,
 }
 
 theory_status theory_b_model_splits(int n, split_model *model) {
-  if (!valid_size(n)) return THEORY_BAD_SIZE;
+  if (!valid_size(n)) return THEORY_BAD_ARGUMENT;
   return b_model_splits(n, model) ? THEORY_OK : THEORY_NO_MEMORY;
 }
 
 theory_status theory_split_height_distribution(const split_model &model, int n,
                                                std::vector<double> *p, double *mean,
                                                double *sd) {
-  if (n < 1 || n > model.largest) return THEORY_BAD_SIZE;
+  if (n < 1 || n > model.largest) return THEORY_BAD_ARGUMENT;
   std::vector<double> tail;
   if (!split_height_tails(model, n, &tail)) return THEORY_NO_MEMORY;
   *p = distribution_of_tails(tail);
@@ -307,6 +305,6 @@ theory_status theory_split_height_distribution(const split_model &model, int n,
 
 theory_status theory_split_ipl_distribution(const split_model &model, int n,
                                             std::vector<double> *p) {
-  if (n < 1 || (n > 1 && n > model.largest)) return THEORY_BAD_SIZE;
+  if (n < 1 || (n > 1 && n > model.largest)) return THEORY_BAD_ARGUMENT;
   return split_ipl_distribution(model, n, p) ? THEORY_OK : THEORY_NO_MEMORY;
 }

@@ -28,14 +28,15 @@
  *   kind b, IPL: uniform shapes' exact mean and sd, each times kind b's
  *     ratio to them at the top.
  *
- * Cost, on one core of a busy 16-core machine: uniform permutations'
- * heights O(n log n) a level for some 6.7 ln n levels (6 s at n = 10^6,
- * 70 s at 10^7), uniform shapes' O(n log n) a level for some 14 sqrt(n)
- * levels (14 s at 10^5), kind b's heights O(1700 n) a level (3 s at 3000),
- * its IPL O(n^2) (8 s at 10^5).  Memory O(n): 90 bytes a node for uniform
- * permutations' heights, 160 for uniform shapes'; every need is compared
- * with the memory at hand first (memory-budget.h).  Not re-entrant
- * (FFTW's planner, a value kept for the next call); prints nothing. */
+ * Cost (timings in docs/performance.md): uniform permutations' heights
+ * O(n log n) a level for some 6.7 ln n levels, uniform shapes' O(n log n)
+ * a level for some 14 sqrt(n) levels, kind b's heights O(1700 n) a level,
+ * its IPL O(n^2).  Memory O(n): some 100 bytes a node for uniform
+ * permutations' heights and 150 for uniform shapes' (FFTW's plans
+ * included), 24 bytes a split for kind b's heights; every need is compared
+ * with the memory at hand before it is taken, and each of FFTW's plans
+ * again before it is made (memory-budget.h).  Not re-entrant (FFTW's
+ * planner, a value kept for the next call); prints nothing. */
 #ifndef TREE_THEORY_H
 #define TREE_THEORY_H
 
@@ -49,7 +50,10 @@ enum theory_method { THEORY_EXACT, THEORY_ASYMPTOTIC };
 
 enum theory_status {
   THEORY_OK,
-  THEORY_BAD_SIZE,   // n outside 1..THEORY_LARGEST_N
+  // n outside 1..THEORY_LARGEST_N (or a split model's sizes), a kind
+  // other than 'b' and 'p', or an asymptotic form of a measure exact at
+  // every n
+  THEORY_BAD_ARGUMENT,
   THEORY_NO_MEMORY,  // the memory a computation needs cannot be had or would not fit
   THEORY_NOT_EXACT,  // an exact distribution asked beyond its limit
 };
@@ -84,7 +88,7 @@ long long theory_ipl_distribution_limit(theory_model model);
 
 /* The asymptotic form of one measure of one model at any n (as given
  * beyond the exact range; equal to the exact value at the top of the exact
- * range up to the rounding of its measured constants).  THEORY_BAD_SIZE for
+ * range up to the rounding of its measured constants).  THEORY_BAD_ARGUMENT for
  * a measure that is exact at every n (the ideals' IPL).  Kind b's height
  * takes uniform shapes' at n, exact up to their limit, at its cost. */
 theory_status theory_asymptotic_value(theory_model model, theory_measure measure,
@@ -96,7 +100,7 @@ theory_status theory_value_of(theory_model model, theory_measure measure, long l
 
 /* For a kind ('b' or 'p') and n: every model of theory_models_of_kind, its
  * height then its IPL.  Stops at the first failure, *out holding the values
- * before it; THEORY_BAD_SIZE also for an unknown kind. */
+ * before it; THEORY_BAD_ARGUMENT for an unknown kind. */
 theory_status theory_values_of_kind(char kind, long long n,
                                     std::vector<theory_value> *out);
 

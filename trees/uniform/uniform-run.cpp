@@ -1,11 +1,27 @@
 /* The threads of uniform-run; see uniform-run.h.
  *
- * One lock guards the pool of handed-away subtrees, the next whole tree
- * and the count of idle threads.  A tree whose parts are spread has a
- * shared record, its own lock and a count of its parts still being walked;
- * whoever finishes the last part counts the tree.  Walkers look at the
- * hungry count every kStepsBetweenLooks nodes (a relaxed load), which also
- * bounds how late they see a stop. */
+ * The engine's invariants:
+ *   - engine::lock_ guards pool_ (the handed-away subtrees not yet taken),
+ *     next_tree_ (the first whole tree not yet taken), busy_ (the parts
+ *     taken and not yet finished) and finished_ (the threads that have left
+ *     work).  wake_ is notified under it when a part enters the pool or the
+ *     run is over, done_ when a thread leaves.
+ *   - hungry_ (the threads waiting in take for a part) changes under lock_
+ *     but is read without it, a relaxed load every kStepsBetweenLooks
+ *     nodes, which also bounds how late a walker sees a stop; no_memory_ and
+ *     the request's stop flag are read the same way.
+ *   - A tree whose parts are spread has a spread_tree of its own: its lock
+ *     guards its measures so far and `parts`, the parts handed away or kept
+ *     and not yet finished.  A hand-away counts its part there before the
+ *     part enters the pool, so `parts` reaches 0 only once, at the last
+ *     part, whose walker counts the tree and deletes the record.
+ *   - Each thread's thread_totals are touched by that thread alone until
+ *     every thread has been joined; run_trees then moves them into the
+ *     run's totals.
+ * The run is done when the pool is empty, every whole tree has been taken
+ * and busy_ is 0, all seen at once under lock_: no part is left, and no
+ * walker is left that could hand one away.  take then returns false to
+ * every thread, as it does at once after a stop or a refused table. */
 #include "uniform-run.h"
 
 #include <condition_variable>
@@ -53,7 +69,6 @@ struct part {
 struct thread_totals {
   totals t;
   size_t next_check = kFirstCheck;
-  bool no_memory = false;
 };
 
 class engine {
@@ -77,13 +92,13 @@ class engine {
   }
 
   const request &r_;
-  std::mutex lock_;
+  std::mutex lock_;  // guards finished_, pool_, next_tree_ and busy_
   std::condition_variable wake_, done_;
-  int finished_ = 0;
-  std::deque<part> pool_;
-  int64_t next_tree_ = 0;
-  int busy_ = 0;
-  std::atomic<int> hungry_{0};
+  int finished_ = 0;            // threads that have left work
+  std::deque<part> pool_;       // handed-away subtrees not yet taken
+  int64_t next_tree_ = 0;       // the first whole tree not yet taken
+  int busy_ = 0;                // parts taken and not yet finished
+  std::atomic<int> hungry_{0};  // threads waiting in take; changed under lock_
   std::atomic<bool> no_memory_{false};
 };
 

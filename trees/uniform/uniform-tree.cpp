@@ -46,6 +46,8 @@
 
 #include <Random123/philox.h>
 
+#include "uniform-tree-readout.h"
+
 namespace uniform_tree {
 
 namespace {

@@ -30,7 +30,11 @@
  * subtrees.  Sizes up to 2^48 (kMaxNodes): positions and sizes are exact in
  * a double, and an IPL (at most N(N-1)/2 < 2^95) fits the 128-bit sums.
  *
- * No function prints, allocates or keeps state between calls. */
+ * No function prints or allocates; kind 'b' draws up to kAliased nodes
+ * from alias tables built once, on the first such draw (a function-local
+ * static, so the first draws of several threads wait for one build), and
+ * read only after.  Beyond that no call leaves anything for the next.
+ * What the tests read out of the draws is in uniform-tree-readout.h. */
 #ifndef UNIFORM_TREE_H
 #define UNIFORM_TREE_H
 
@@ -107,28 +111,6 @@ class subtree_draws {
 // Sizes up to this are drawn by kind 'b' from alias tables, beyond it by
 // rejection.
 inline constexpr uint64_t kAliased = 1024;
-
-// Kind 'b' by the rejection that the draws use above kAliased nodes, at any
-// size from 2: for tests of that path at small sizes.
-uint64_t shape_split_by_rejection(tree_key key, uint64_t first, uint64_t size);
-
-// The keep probability of the rejection for a proposal of the cell j
-// (0 <= j <= (size-1)/2, size >= 2) and the bounds between which it must
-// lie, below which a proposal is kept and from which it is refused without
-// it: for tests that the bounds hold.
-struct keep_bounds {
-  double lower, keep, upper;
-};
-keep_bounds rejection_keep_bounds(uint64_t size, uint64_t j);
-
-// The probability that the alias tables of kind 'b' give to the split k of
-// a node of `size` nodes (2 <= size <= kAliased, 0 <= k < size), worked
-// out exactly from their thresholds: for tests of their accuracy.
-long double aliased_shape_probability(uint64_t size, uint64_t k);
-
-// C_j / 4^j times (j + 1)^(3/2): the Catalan weight over its power law,
-// decreasing from 1 (j = 0) towards 1/sqrt(pi).  Relative error below 2^-51.
-double catalan_weight_ratio(uint64_t j);
 
 // A subtree still to be walked: its interval and its root's depth.
 struct pending {

@@ -2,14 +2,16 @@
 //
 // Five inputs made here, at 5 MB and 50 MB: random bytes, random text over 4
 // and over 26 letters, one random 26-letter block written twice, one byte
-// repeated.  For each, the whole search (find_longest_repeat, no I/O) and
-// the suffix array alone: its array allocated and filled by divsufsort, as
-// any program that builds one does.  Every large block is mapped fresh from
-// the kernel (M_MMAP_THRESHOLD fixed), as in a run of filmaro, so both pay
-// the first touch of their memory; otherwise malloc's adaptive threshold
-// would recycle the yardstick's single array and not the search's two.  After the runs a
-// summary checks the targets: repetitive inputs within 1.5 times random 26-letter text,
-// 50 MB within 12 times 5 MB, the search within 2.5 times its suffix sort.
+// repeated.  For each, the whole search (find_longest_repeat, no I/O: on
+// every processor, by fingerprints) and the suffix array alone: its array allocated and
+// filled by divsufsort, as any program that builds one does.  Every large block is mapped
+// fresh from the kernel (M_MMAP_THRESHOLD fixed), as in a run of filmaro, so both pay the
+// first touch of their memory; otherwise malloc's adaptive threshold would recycle the
+// yardstick's single array and not the search's two.  After the runs a summary checks the
+// targets: repetitive inputs within 1.5 times random 26-letter text, 50 MB within 12
+// times 5 MB, the search within 2.5 times its suffix sort. Then the fingerprint search on
+// 1, 2, 4, 8 and 15 threads (as many as there are processors) on the 4-letter text and
+// the block written twice, at 50 MB.
 #include <stdint.h>
 #include <stdio.h>
 #include <malloc.h>
@@ -17,6 +19,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <divsufsort.h>
@@ -67,6 +70,23 @@ void search(benchmark::State &state, int kind, size_t size) {
   for (auto _ : state) {
     const int rc = find_longest_repeat((const unsigned char *)text.data(), text.size(),
                                        &start, &length);
+    if (rc != LONGEST_REPEAT_OK) {
+      state.SkipWithError("the search failed");
+      return;
+    }
+    benchmark::DoNotOptimize(start);
+  }
+  state.counters["repeat_length"] = (double)length;
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)size);
+}
+
+// The fingerprint search on a given number of threads, for its scaling.
+void threaded(benchmark::State &state, int kind, size_t size, unsigned threads) {
+  const std::string &text = input(kind, size);
+  size_t start = 0, length = 0;
+  for (auto _ : state) {
+    const int rc = find_longest_repeat_threads((const unsigned char *)text.data(),
+                                               text.size(), threads, &start, &length);
     if (rc != LONGEST_REPEAT_OK) {
       state.SkipWithError("the search failed");
       return;
@@ -158,6 +178,19 @@ int main(int argc, char **argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->Iterations(iterations);
+    }
+  }
+  // The threaded search from one thread to every processor, at 50 MB.
+  const unsigned processors = std::thread::hardware_concurrency();
+  for (int kind : {1, 3}) {
+    for (unsigned threads : {1u, 2u, 4u, 8u, 15u}) {
+      if (threads > processors && threads != 1) continue;
+      const std::string name = std::string("threads-") + std::to_string(threads) + "/" +
+                               kKinds[kind] + "/50MB";
+      benchmark::RegisterBenchmark(name.c_str(), threaded, kind, 50 * kMegabyte, threads)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(2);
     }
   }
   benchmark::Initialize(&argc, argv);

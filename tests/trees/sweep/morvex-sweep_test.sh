@@ -65,21 +65,20 @@ expected_header='N	trees	height	height-se	ipl	ipl-se	uniform-permutations-height
 size=$(png_size "$work/out/p.png") || size="not a PNG"
 [ "$size" = "900 900" ] || record_failure "kind p: p.png is $size"
 [ "$(head -c 5 "$work/out/p.pdf")" = "%PDF-" ] || record_failure "kind p: p.pdf is not a PDF"
-# Each row is what its size's commands print by hand: size k with the seed
-# 5 + 10^6 k.
+# Each row's cells against their sources: size k measured by hand with
+# the seed 5 + 10^6 k, its mean height the tallies' sum of heights over
+# their trees, and the theory's mean height that of morvex-theory alone.
 k=0
 for n in 10 100 1000; do
-  "$bin/morvex-parallel" -j 3 -- p "-N$n" -r300 "-s$((5 + 1000000 * k))" -T |
-    "$bin/morvex-theory" -c - >"$work/verdict"
-  row=$(awk -F '\t' -v n="$n" 'NR > 1 && $1 == n' "$work/out/p.tsv")
-  by_hand=$(awk -F '\t' '
-    NR == 1 { for (i = 1; i <= NF; i++) c[$i] = i; next }
-    { v[$(c["measure"])] = $(c["mean"]) "\t" $(c["se"]); t[$(c["measure"])] = $(c["theory-mean"]) "\t" $(c["z"]) "\t" $(c["method"]); n = $(c["nodes"]); r = $(c["trees"]) }
-    END { print n "\t" r "\t" v["height"] "\t" v["ipl"] "\t" t["height"] "\t" t["ipl"] }' "$work/verdict")
-  [ "$row" = "$by_hand" ] || record_failure "kind p, N = $n: row
-$row
-not as by hand
-$by_hand"
+  "$bin/morvex-parallel" -j 3 -- p "-N$n" -r300 "-s$((5 + 1000000 * k))" -T >"$work/by-hand"
+  mean=$(awk '$1 == "trees" { trees += $2 } $1 == "height-sum" { sum += $2 }
+    END { printf "%.9f", sum / trees }' "$work/by-hand")
+  cell=$(column height "$work/out/p.tsv" | sed -n "$((k + 1))p")
+  awk -v a="$mean" -v b="$cell" 'BEGIN { exit !(a - b < 1e-9 && b - a < 1e-9) }' ||
+    record_failure "kind p, N = $n: mean height $cell, the tallies' $mean"
+  exact=$("$bin/morvex-theory" p -N "$n" | awk -F '\t' '$2 == "height" { print $3 }')
+  [ "$(column uniform-permutations-height "$work/out/p.tsv" | sed -n "$((k + 1))p")" = "$exact" ] ||
+    record_failure "kind p, N = $n: the theory's mean height is not morvex-theory's $exact"
   k=$((k + 1))
 done
 # Kind p is the ideal's within noise from 100 keys on.
@@ -190,6 +189,19 @@ if ! grep -qF "morvex-theory: out of theory" "$work/stderr" ||
   ! grep -qF "point 1/1 (N = 10): morvex-theory -c failed with status 1" "$work/stderr"; then
   record_failure "a failing theory: said $(cat "$work/stderr")"
 fi
+
+# A closed standard error: a sweep with nothing to tell there runs as ever;
+# one that must tell its seed cannot, and fails with status 1 before any
+# point runs.
+"$sweep" p -u -N 10:20:1 -r 4 -s 1 -o "$work/out/closed" >"$work/stdout" 2>&-
+status=$?
+[ "$status" = 0 ] || record_failure "a closed standard error: status $status"
+[ -s "$work/out/closed.pdf" ] || record_failure "a closed standard error: no PDF"
+"$sweep" p -u -N 10:20:1 -r 4 -o "$work/out/untold" >"$work/stdout" 2>&-
+status=$?
+[ "$status" = 1 ] || record_failure "a seed that cannot be told: status $status, not 1"
+[ ! -s "$work/stdout" ] || record_failure "a seed that cannot be told: printed $(cat "$work/stdout")"
+no_files "a seed that cannot be told" "$work/out/untold"
 
 # A reader that is gone: the sweep ends by SIGPIPE, with no message and no file.
 perl -e '$SIG{PIPE} = "DEFAULT"; pipe(R, W) or die; close R; open(STDOUT, ">&", \*W) or die;

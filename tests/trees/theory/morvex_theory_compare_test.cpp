@@ -1,6 +1,7 @@
 // morvex-theory -c on real runs' tallies: every line against the same
 // run's tables (morvex -h, morvex-uniform -h) and morvex-theory's own
-// values, recomputed here; several inputs merged as one run; models that
+// values, recomputed here, and the row of -T -c against the lines;
+// several inputs merged as one run; models that
 // are wrong, and the known biases of both kinds, told apart by z-scores
 // beyond 5; and every refusal, with its message and status 1.
 #include <math.h>
@@ -97,6 +98,32 @@ table_statistics statistics_of(const std::string &run, const char *heading) {
   return s;
 }
 
+/* The row of -T -c against the verdict's lines: N, the trees, the means
+ * and errors, and each model's theory mean, z-score and method, the same
+ * digits under the names made of the model and the measure, the models in
+ * the verdict's order. */
+void expect_row_of_verdict(const std::string &row_form, const std::string &verdict) {
+  const auto rows = rows_of(row_form), lines = rows_of(verdict);
+  ASSERT_EQ(rows.size(), 1u) << row_form;
+  const auto &row = rows[0];
+  ASSERT_FALSE(lines.empty());
+  const std::string header = row_form.substr(0, row_form.find('\n'));
+  std::string names = "N\ttrees\theight\theight-se\tipl\tipl-se";
+  for (const auto &line : lines) {
+    const std::string &measure = line.at("measure");
+    const std::string column = line.at("model") + "-" + measure;
+    names += "\t" + column + "\t" + column + "-z\t" + column + "-method";
+    EXPECT_EQ(row.at(measure), line.at("mean")) << column;
+    EXPECT_EQ(row.at(measure + "-se"), line.at("se")) << column;
+    EXPECT_EQ(row.at(column), line.at("theory-mean")) << column;
+    EXPECT_EQ(row.at(column + "-z"), line.at("z")) << column;
+    EXPECT_EQ(row.at(column + "-method"), line.at("method")) << column;
+  }
+  EXPECT_EQ(header, names);
+  EXPECT_EQ(row.at("N"), lines[0].at("nodes"));
+  EXPECT_EQ(row.at("trees"), lines[0].at("trees"));
+}
+
 /* Every line of the verdict of a run's tallies against the run's tables
  * and against morvex-theory's values at its N: the same trees, means and
  * errors to rounding, the theory's very digits, and the z-score by the
@@ -152,6 +179,7 @@ TEST(MorvexTheoryCompare, EveryLineAgreesWithTheRunsTables) {
       const double z = ((double)s.mean - number(line, "theory-mean")) / error;
       EXPECT_NEAR(number(line, "z"), z, 1e-5 * fabs(z) + 1e-9) << what;
     }
+    expect_row_of_verdict(output_of(kTheory, {"-T", "-c"}, tallies), verdict);
   }
 }
 
@@ -225,6 +253,7 @@ const char kBeyondTheTheory[] =
 
 TEST(MorvexTheoryCompare, RefusalsOfTalliesAndArguments) {
   const std::string two_keys = output_of(kMorvex, {"p", "-N2", "-r5", "-s1", "-T"});
+  const std::string two_shapes = output_of(kMorvex, {"b", "-N2", "-r5", "-s1", "-T"});
   const std::string one_tree = output_of(kMorvex, {"p", "-N20", "-r1", "-s1", "-T"});
   const std::string no_trees = output_of(kMorvex, {"p", "-N20", "-r0", "-s1", "-T"});
   const std::string usage = theory_text::kUsage;
@@ -238,6 +267,31 @@ TEST(MorvexTheoryCompare, RefusalsOfTalliesAndArguments) {
            "uniform-permutations\tipl\tp\t2\t5\t1\t0\t1\t0\texact\t0\n",
        "",
        0},
+      {"two keys as one row",
+       {"-T", "-c"},
+       two_keys,
+       "N\ttrees\theight\theight-se\tipl\tipl-se\tuniform-permutations-height\t"
+       "uniform-permutations-height-z\tuniform-permutations-height-method\t"
+       "uniform-permutations-ipl\tuniform-permutations-ipl-z\t"
+       "uniform-permutations-ipl-method\n"
+       "2\t5\t2\t0\t1\t0\t2\t0\texact\t1\t0\texact\n",
+       "",
+       0},
+      {"kind b's two models as one row, -m picking one",
+       {"b", "-m", "uniform-shapes", "-T", "-c"},
+       two_shapes,
+       "N\ttrees\theight\theight-se\tipl\tipl-se\tuniform-shapes-height\t"
+       "uniform-shapes-height-z\tuniform-shapes-height-method\tuniform-shapes-ipl\t"
+       "uniform-shapes-ipl-z\tuniform-shapes-ipl-method\n"
+       "2\t5\t2\t0\t1\t0\t2\t0\texact\t1\t0\texact\n",
+       "",
+       0},
+      {"-T with -c and -h",
+       {"p", "-h", "-T", "-c"},
+       two_keys,
+       "",
+       theory_text::kCompareAlone,
+       1},
       {"a file that is not there",
        {"-c", "/nonexistent/tallies"},
        "",

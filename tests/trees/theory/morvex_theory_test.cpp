@@ -17,6 +17,8 @@
 #include "morvex-texts.h"
 #include "morvex-theory-texts.h"
 #include "run_program.h"
+#include "terminal-text.h"
+#include "terminal_runs.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ TEST(MorvexTheoryGolden, FixedTexts) {
   expect_fixed_texts({
       {theory_text::kUsage,
        "Usage: morvex-theory {b|p} [-N nodes] [-m model] [-h [-r trees | -T]]\n"
-       "       morvex-theory [b|p] [-m model] -c [TALLIES...]\n"
+       "       morvex-theory [b|p] [-m model] [-T] -c [TALLIES...]\n"
        "Prints what theory says of the height and IPL of one random tree of N nodes\n"
        "(default 100) under the models of morvex's kind b (b-model, uniform-shapes) or\n"
        "p (uniform-permutations), or under the one model named by -m: a tab-separated\n"
@@ -37,7 +39,8 @@ TEST(MorvexTheoryGolden, FixedTexts) {
        "with -T their probabilities, in a tab-separated table for programs.\n"
        "-c merges the tallies of 'morvex -T' (standard input when none, or -) and\n"
        "prints their mean height and IPL, the standard errors, the models' values at\n"
-       "their N (of their kind, or of the kind given) and the z-scores against them.\n"},
+       "their N (of their kind, or of the kind given) and the z-scores against them;\n"
+       "with -T as one tab-separated row for scripts, under a header line.\n"},
       {theory_text::kHeader, "model\tmeasure\tmean\tsd\tmethod\n"},
       {theory_text::kValueLine, "%s\t%s\t%.12g\t%.12g\t%s\n"},
       {theory_text::kBadCount,
@@ -55,13 +58,19 @@ TEST(MorvexTheoryGolden, FixedTexts) {
       {theory_text::kWriteError, "morvex-theory: cannot write standard output\n"},
       {theory_text::kProbabilityHeader, "model\tnodes\tmeasure\tvalue\tprobability\n"},
       {theory_text::kProbabilityLine, "%s\t%lld\t%s\t%zu\t%.17g\n"},
-      {theory_text::kProbabilitiesAlone,
-       "morvex-theory: -T prints the probabilities of -h, with neither -r nor -c\n"},
+      {theory_text::kMachineFormAlone,
+       "morvex-theory: -T goes with -h (its probabilities, without -r) or with -c (its "
+       "row)\n"},
       {theory_text::kVerdictHeader,
        "model\tmeasure\tkind\tnodes\ttrees\tmean\tse\ttheory-mean\ttheory-"
        "sd\tmethod\tz\n"},
       {theory_text::kVerdictLine,
        "%s\t%s\t%s\t%lld\t%lld\t%.12Lg\t%.12Lg\t%.12g\t%.12g\t%s\t%.6Lg\n"},
+      {theory_text::kRowHeaderStart, "N\ttrees\theight\theight-se\tipl\tipl-se"},
+      {theory_text::kRowHeaderModel, "\t%s-%s\t%s-%s-z\t%s-%s-method"},
+      {theory_text::kRowStart, "%lld\t%lld\t%.12Lg\t%.12Lg\t%.12Lg\t%.12Lg"},
+      {theory_text::kRowModel, "\t%.12g\t%.6Lg\t%s"},
+      {theory_text::kRowEnd, "\n"},
       {theory_text::kCompareAlone,
        "morvex-theory: -c takes N and R from the tallies; -N, -r and -h do not go with "
        "it\n"},
@@ -381,13 +390,8 @@ TEST(MorvexTheoryTables, ProbabilitiesAreTheTablesOfHOverR) {
     }
   }
   const golden_case refusals[] = {
-      {"-T without -h", {"p", "-T"}, "", "", theory_text::kProbabilitiesAlone, 1},
-      {"-T with -r",
-       {"p", "-h", "-T", "-r5"},
-       "",
-       "",
-       theory_text::kProbabilitiesAlone,
-       1},
+      {"-T without -h", {"p", "-T"}, "", "", theory_text::kMachineFormAlone, 1},
+      {"-T with -r", {"p", "-h", "-T", "-r5"}, "", "", theory_text::kMachineFormAlone, 1},
       {"-T with something glued", {"p", "-h", "-Tx"}, "", "", kUsage, 1},
   };
   for (const golden_case &c : refusals) expect_golden(kTheory, c);
@@ -407,6 +411,41 @@ TEST(MorvexTheoryOutput, MethodsBeyondTheExactRange) {
   EXPECT_EQ(height.rfind("uniform-permutations\theight\t", 0), 0u) << height;
   EXPECT_EQ(height.substr(height.rfind('\t') + 1), "asymptotic");
   EXPECT_EQ(ipl.substr(ipl.rfind('\t') + 1), "exact");
+}
+
+/* morvex's Latin-1 texts in the tables of -h reach a UTF-8 terminal as
+ * UTF-8, and a terminal of another locale and a pipe as their Latin-1
+ * bytes; the tab-separated values and the messages, all ASCII, are the
+ * same bytes everywhere. */
+TEST(MorvexTheoryOutput, TextsOnTerminals) {
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string out, err;  // as written, in Latin-1
+  } cases[] = {
+      {"tables",
+       {"p", "-N3", "-h", "-r9"},
+       tables(8.0 / 3, 8.0 / 3, 3, "2 3\n3 6\n", "2 3\n3 6\n"),
+       ""},
+      {"values",
+       {"p", "-N1"},
+       kHeader + "uniform-permutations\theight\t1\t0\texact\n"
+                 "uniform-permutations\tipl\t0\t0\texact\n",
+       ""},
+      {"a message", {"x"}, "", kUsage},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result utf8 = run_program(kTheory, c.args, "", on_terminals(kUtf8Locale));
+    EXPECT_EQ(utf8.out, as_terminal_receives(latin1_as_utf8(c.out.data(), c.out.size())));
+    EXPECT_EQ(utf8.err, as_terminal_receives(c.err));
+    const run_result plain = run_program(kTheory, c.args, "", on_terminals(kPlainLocale));
+    EXPECT_EQ(plain.out, as_terminal_receives(c.out));
+    EXPECT_EQ(plain.err, as_terminal_receives(c.err));
+    const run_result piped = run_program(kTheory, c.args, "", on_pipes(kUtf8Locale));
+    EXPECT_EQ(piped.out, c.out);
+    EXPECT_EQ(piped.err, c.err);
+  }
 }
 
 /* Short of memory: the heights of ten million keys take some 900 MB.  In a

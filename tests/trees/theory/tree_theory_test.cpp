@@ -266,19 +266,48 @@ TEST(TheoryBModel, SplitsAreThoseTheSamplerTakes) {
   deinit_bin_tree_gen();
 }
 
-// Past the exact range each value is the asymptotic form, which meets the
-// exact value at the top of the range (here kind b's heights, the cheapest).
-TEST(TheoryAsymptotic, FormsMeetTheExactValuesAtTheTop) {
+/* Past the exact range each value is the asymptotic form, its constants
+ * fitted to the exact values at the top of the range; one decade below the
+ * top the forms lie off the exact values by the distances documented for
+ * them (docs/performance.md, tree-theory.cpp), each to the half unit of
+ * its last digit there: a change to a form or to its constants that moves
+ * them shows here, where at the top they meet by construction. */
+TEST(TheoryAsymptotic, FormsLieTheDocumentedDistanceADecadeBelowTheTop) {
+  const struct {
+    theory_model model;
+    theory_measure measure;
+    double mean_percent, mean_half_unit, sd_percent, sd_half_unit;
+  } cases[] = {
+      {THEORY_UNIFORM_PERMUTATIONS, THEORY_HEIGHT, -0.083, 0.0005, +1.8, 0.05},
+      {THEORY_UNIFORM_SHAPES, THEORY_HEIGHT, -0.33, 0.005, -0.008, 0.0005},
+      {THEORY_B_MODEL, THEORY_HEIGHT, -0.91, 0.005, -0.18, 0.005},
+      {THEORY_B_MODEL, THEORY_IPL, +0.23, 0.005, +0.16, 0.005},
+  };
+  for (const auto &c : cases) {
+    const long long n = theory_exact_limit(c.model, c.measure) / 10;
+    SCOPED_TRACE(std::string(theory_model_name(c.model)) + " " +
+                 theory_measure_name(c.measure) + " at " + std::to_string(n));
+    theory_value exact, form;
+    ASSERT_EQ(theory_value_of(c.model, c.measure, n, &exact), THEORY_OK);
+    ASSERT_EQ(exact.method, THEORY_EXACT);
+    ASSERT_EQ(theory_asymptotic_value(c.model, c.measure, n, &form), THEORY_OK);
+    EXPECT_NEAR(100 * (form.mean / exact.mean - 1), c.mean_percent, c.mean_half_unit);
+    EXPECT_NEAR(100 * (form.sd / exact.sd - 1), c.sd_percent, c.sd_half_unit);
+  }
+}
+
+// Beyond the top of an exact range a value is the form's; the ideals' IPL
+// is exact at every n.
+TEST(TheoryAsymptotic, MethodsBeyondTheExactRanges) {
   const long long top = theory_exact_limit(THEORY_B_MODEL, THEORY_HEIGHT);
-  theory_value exact, form, beyond;
+  theory_value exact, beyond, form;
   ASSERT_EQ(theory_value_of(THEORY_B_MODEL, THEORY_HEIGHT, top, &exact), THEORY_OK);
-  ASSERT_EQ(theory_asymptotic_value(THEORY_B_MODEL, THEORY_HEIGHT, top, &form),
-            THEORY_OK);
   ASSERT_EQ(theory_value_of(THEORY_B_MODEL, THEORY_HEIGHT, top + 1, &beyond), THEORY_OK);
+  ASSERT_EQ(theory_asymptotic_value(THEORY_B_MODEL, THEORY_HEIGHT, top + 1, &form),
+            THEORY_OK);
   EXPECT_EQ(exact.method, THEORY_EXACT);
   EXPECT_EQ(beyond.method, THEORY_ASYMPTOTIC);
-  expect_digits(form.mean, exact.mean, 9, "mean height");
-  expect_digits(form.sd, exact.sd, 9, "sd of the height");
+  EXPECT_EQ(beyond.mean, form.mean);
   EXPECT_GT(beyond.mean, exact.mean);
   for (theory_model model : {THEORY_UNIFORM_SHAPES, THEORY_UNIFORM_PERMUTATIONS}) {
     theory_value v;
@@ -287,6 +316,7 @@ TEST(TheoryAsymptotic, FormsMeetTheExactValuesAtTheTop) {
     ASSERT_EQ(theory_value_of(model, THEORY_IPL, THEORY_LARGEST_N, &v), THEORY_OK);
     EXPECT_EQ(v.method, THEORY_EXACT);
     EXPECT_TRUE(isfinite(v.mean) && isfinite(v.sd) && v.sd > 0);
+    EXPECT_EQ(theory_asymptotic_value(model, THEORY_IPL, 1000, &v), THEORY_BAD_ARGUMENT);
   }
 }
 
@@ -294,8 +324,9 @@ TEST(TheoryApi, RefusesSizesOutsideItsRange) {
   theory_value v;
   std::vector<double> p;
   for (long long n : {0LL, -1LL, THEORY_LARGEST_N + 1}) {
-    EXPECT_EQ(theory_value_of(THEORY_UNIFORM_SHAPES, THEORY_IPL, n, &v), THEORY_BAD_SIZE);
-    EXPECT_EQ(theory_height_distribution(THEORY_B_MODEL, n, &p, &v), THEORY_BAD_SIZE);
+    EXPECT_EQ(theory_value_of(THEORY_UNIFORM_SHAPES, THEORY_IPL, n, &v),
+              THEORY_BAD_ARGUMENT);
+    EXPECT_EQ(theory_height_distribution(THEORY_B_MODEL, n, &p, &v), THEORY_BAD_ARGUMENT);
   }
   EXPECT_EQ(theory_height_distribution(
                 THEORY_UNIFORM_SHAPES,
@@ -306,7 +337,7 @@ TEST(TheoryApi, RefusesSizesOutsideItsRange) {
                 theory_ipl_distribution_limit(THEORY_UNIFORM_PERMUTATIONS) + 1, &p),
             THEORY_NOT_EXACT);
   std::vector<theory_value> values;
-  EXPECT_EQ(theory_values_of_kind('x', 10, &values), THEORY_BAD_SIZE);
+  EXPECT_EQ(theory_values_of_kind('x', 10, &values), THEORY_BAD_ARGUMENT);
   ASSERT_EQ(theory_values_of_kind('b', 10, &values), THEORY_OK);
   ASSERT_EQ(values.size(), 4u);
   EXPECT_EQ(values[0].model, THEORY_B_MODEL);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "uniform-tree-readout.h"
+
 namespace {
 
 using uniform_tree::tree_key;
