@@ -349,6 +349,10 @@ TEST(TalliesGolden, FixedTexts) {
       {kSquareSumParity,
        "the %s square sum of %s of %s with the sum %s is even when the sum is, odd when "
        "it is odd, not %s"},
+      {kIplSumOfHeights,
+       "the IPL sum of %s of %s with the height sum %s is from %s to %s, not %s"},
+      {kNoTreeOfBoth,
+       "the tables pair the height %s with the IPL %s: no tree of these nodes has both"},
       {kSumsOfNoTrees, "non-zero sums in a record of no trees"},
       {kNoSuchValue, "no tree of these nodes has the %s %s"},
       {kValuesAscend, "%s values must ascend"},
