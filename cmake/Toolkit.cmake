@@ -1,6 +1,22 @@
 # Helpers of the source folders' build files.
 include(GNUInstallDirs)
 
+# algokit_place_in_bin(NAME MODE): NAME, a file of the calling folder,
+# copied into the build tree's bin/ with the permissions MODE (as chmod
+# takes them) whenever its source changes, by the target script_NAME.
+function(algokit_place_in_bin name mode)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  set(placed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
+  add_custom_command(
+    OUTPUT ${placed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${placed}
+    COMMAND chmod ${mode} ${placed}
+    DEPENDS ${source}
+    COMMENT "Placing bin/${name}")
+  add_custom_target(script_${name} ALL DEPENDS ${placed})
+endfunction()
+
 # algokit_add_scripts(NAME...): each NAME, a script in the calling folder,
 # placed in the build tree's bin/ beside the programs, made again whenever
 # its source changes, and installed with them.  From bin/ a script finds the
@@ -8,19 +24,18 @@ include(GNUInstallDirs)
 # sources are listed in the global property ALGOKIT_SCRIPTS, for the tests.
 function(algokit_add_scripts)
   foreach(name ${ARGN})
-    set(source ${CMAKE_CURRENT_SOURCE_DIR}/${name})
-    set(placed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
-    add_custom_command(
-      OUTPUT ${placed}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${placed}
-      COMMAND chmod 755 ${placed}
-      DEPENDS ${source}
-      COMMENT "Placing bin/${name}")
-    add_custom_target(script_${name} ALL DEPENDS ${placed})
-    install(PROGRAMS ${source} DESTINATION ${CMAKE_INSTALL_BINDIR})
-    set_property(GLOBAL APPEND PROPERTY ALGOKIT_SCRIPTS ${source})
+    algokit_place_in_bin(${name} 755)
+    install(PROGRAMS ${CMAKE_CURRENT_SOURCE_DIR}/${name} DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY ALGOKIT_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   endforeach()
+endfunction()
+
+# algokit_add_sourced_script(NAME): NAME, shell code the scripts source from
+# beside themselves, placed in bin/ and installed there readable but not
+# executable, since it is never run.
+function(algokit_add_sourced_script name)
+  algokit_place_in_bin(${name} 644)
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${name} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # algokit_add_program(TARGET PAGE): TARGET, a program of the calling folder,
