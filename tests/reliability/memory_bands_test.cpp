@@ -118,11 +118,23 @@ const memory_band kBands[] = {
      26,
      3,
      kAllocation},
+    // Four threads' tables, each holding the values of the trees that
+    // thread drew, so that what they hold and when each checks depend on
+    // the schedule: a thread that draws more trees than the others crosses
+    // a larger doubling.  The top holds for every schedule.  A value
+    // counted c times is in at most min(c, 4) threads' tables: summed over
+    // the run's tables (320 heights, 174,433 IPLs) that is 296,931 entries
+    // at most, 80 bytes each in a map (a 64-byte node and its header), so
+    // 23.8 MB.  A check asks for what every thread may add before it
+    // checks again, at most (296,931 + 4 x 4096) x 96 bytes, 30.1 MB, with
+    // its slack 34.4 MB.  Beside the program's own pages (6.3 MB resident)
+    // every check passes below 64.5 MB, 61.5 MiB: 65 MiB runs to the end
+    // however the trees fell to the threads.
     {"UniformTablesOfFourThreads",
      MORVEX_UNIFORM_PATH,
      {"b", "-h", "-N3000", "-r300000", "-s1", "-j4"},
      14,
-     35,
+     65,
      3,
      kAllocation},
     // The same tables in four parts at once beside GNU parallel: 62 MiB
