@@ -12,9 +12,11 @@
 // limits; the steps are in memory, not time, so a loaded machine passes
 // the same table.  Built with the sanitizers, the programs' own pages take
 // the megabytes the bands step over: the table skips there.
+#include <stdint.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,13 @@
 
 #include "formatted.h"
 #include "memory_cgroup.h"
+#include "morvex-merge-texts.h"
 #include "morvex-texts.h"
 #include "morvex-theory-texts.h"
 #include "roots-texts.h"
 #include "run_program.h"
+#include "tallies-texts.h"
+#include "wide-decimal.h"
 
 namespace {
 
@@ -41,6 +46,14 @@ struct memory_band {
   std::string runner_lines = "";
   // False for a band above the need of one part, which runs at every limit.
   bool lowest_refused = true;
+  // What the program reads on standard input, made when the row runs; null
+  // for nothing.
+  std::string (*input)() = nullptr;
+  // The program's other refusals, each the whole of standard error as
+  // `refusal` is; in both, a line of standard input's ("standard
+  // input:LINE:") stands for any, as the line where a growing table stops
+  // moves with the limit.
+  std::vector<std::string> more_refusals = {};
 };
 
 std::ostream &operator<<(std::ostream &out, const memory_band &band) {
@@ -56,6 +69,46 @@ std::string theory_refusal(const char *model, const char *measure, long long nod
   return formatted(theory_text::kNoMemory, model, measure, nodes);
 }
 
+// morvex-merge's refusal of a table of standard input, at line 0.
+std::string merge_refusal(const std::string &reason) {
+  return formatted(morvex_merge_text::kRefused, reason.c_str());
+}
+const std::string kMergeTableRefused = merge_refusal(formatted(
+    tallies_text::kAt, tallies_text::kStandardInput, 0L, tallies_text::kTableTooLarge));
+const std::string kMergedTablesRefused =
+    merge_refusal(formatted(tallies_text::kMergedTablesTooLarge,
+                            (std::string(tallies_text::kStandardInput) + ":0").c_str()));
+
+// Two records of morvex-uniform -h's kind, N = 10^6, 400,000 trees each,
+// of seed 1 and trees 0.. and 400,000..: every height 100 and tree i's
+// IPL 3 10^7 + i, which a tree of that height has, so that the merged IPL
+// table holds 800,000 rows.
+std::string two_records_of_distinct_ipls() {
+  constexpr int64_t kTrees = 400000, kHeight = 100, kFirstIpl = 30000000;
+  std::string records;
+  for (int64_t first = 0; first < 2 * kTrees; first += kTrees) {
+    int64_t sum = 0;
+    unsigned __int128 squares = 0;
+    std::string rows;
+    for (int64_t i = first; i < first + kTrees; i++) {
+      const int64_t ipl = kFirstIpl + i;
+      sum += ipl;
+      squares += (unsigned __int128)ipl * ipl;
+      rows += std::to_string(ipl) + " 1\n";
+    }
+    records += formatted(
+        "morvex-tallies 2\nkind uniform-b\nnodes 1000000\ntrees %lld\n"
+        "seed 1\nfirst-tree %lld\nheight-sum %lld\nipl-sum %lld\n",
+        (long long)kTrees, (long long)first, (long long)(kHeight * kTrees),
+        (long long)sum);
+    records += "height-square-sum " + std::to_string(kHeight * kHeight * kTrees) +
+               "\nipl-square-sum " + u128_decimal(squares) + "\nheights\n" +
+               std::to_string(kHeight) + " " + std::to_string(kTrees) + "\nipls\n" +
+               rows + "end\n";
+  }
+  return records;
+}
+
 const memory_band kBands[] = {
     // The threads' tables merged at the end of the run: 20 MiB killed it.
     {"UniformTablesOfOneThread",
@@ -65,11 +118,23 @@ const memory_band kBands[] = {
      26,
      3,
      kAllocation},
+    // Four threads' tables, each holding the values of the trees that
+    // thread drew, so that what they hold and when each checks depend on
+    // the schedule: a thread that draws more trees than the others crosses
+    // a larger doubling.  The top holds for every schedule.  A value
+    // counted c times is in at most min(c, 4) threads' tables: summed over
+    // the run's tables (320 heights, 174,433 IPLs) that is 296,931 entries
+    // at most, 80 bytes each in a map (a 64-byte node and its header), so
+    // 23.8 MB.  A check asks for what every thread may add before it
+    // checks again, at most (296,931 + 4 x 4096) x 96 bytes, 30.1 MB, with
+    // its slack 34.4 MB.  Beside the program's own pages (6.3 MB resident)
+    // every check passes below 64.5 MB, 61.5 MiB: 65 MiB runs to the end
+    // however the trees fell to the threads.
     {"UniformTablesOfFourThreads",
      MORVEX_UNIFORM_PATH,
      {"b", "-h", "-N3000", "-r300000", "-s1", "-j4"},
      14,
-     35,
+     65,
      3,
      kAllocation},
     // The same tables in four parts at once beside GNU parallel: 62 MiB
@@ -143,6 +208,19 @@ const memory_band kBands[] = {
      48,
      3,
      kBinTree},
+    // The record being merged beside the merged tables, and the heap's
+    // freed pages: killed at 18 to 38 MiB.
+    {"MergeOfTwoRecordsWithTables",
+     MORVEX_MERGE_PATH,
+     {},
+     14,
+     44,
+     2,
+     kMergeTableRefused,
+     "",
+     true,
+     two_records_of_distinct_ipls,
+     {kMergedTablesRefused}},
     // N^2 records of the heap.
     {"KorvaneRecords",
      KORVANE_PATH,
@@ -181,6 +259,21 @@ std::string without_lines_of(const std::string &err, const std::string &runner) 
   return kept;
 }
 
+// `err` with the line of each "standard input:LINE:" as 0.
+std::string with_input_lines_as_zero(const std::string &err) {
+  static const std::regex line(std::string(tallies_text::kStandardInput) + ":[0-9]+:");
+  return std::regex_replace(err, line, std::string(tallies_text::kStandardInput) + ":0:");
+}
+
+// Whether `err` is one of the band's refusals.
+bool is_refusal(const memory_band &band, const std::string &err) {
+  const std::string seen = with_input_lines_as_zero(err);
+  if (seen == band.refusal) return true;
+  for (const std::string &other : band.more_refusals)
+    if (seen == other) return true;
+  return false;
+}
+
 class MemoryBands : public ::testing::TestWithParam<memory_band> {};
 
 TEST_P(MemoryBands, RefusedOrRunToTheEndAtEveryLimit) {
@@ -194,7 +287,8 @@ TEST_P(MemoryBands, RefusedOrRunToTheEndAtEveryLimit) {
     GTEST_SKIP() << "GNU parallel ('parallel') is not installed";
   run_limits free_limits;
   free_limits.timeout_seconds = 300;
-  const run_result free_run = run_program(band.program, band.args, "", free_limits);
+  const std::string input = band.input != nullptr ? band.input() : "";
+  const run_result free_run = run_program(band.program, band.args, input, free_limits);
   ASSERT_EQ(free_run.status, 0) << visible_bytes(free_run.err);
   bool lowest_refused = false, highest_ran = false;
   for (unsigned mib = band.lowest_mib; mib <= band.highest_mib; mib += band.step_mib) {
@@ -203,7 +297,7 @@ TEST_P(MemoryBands, RefusedOrRunToTheEndAtEveryLimit) {
     ASSERT_TRUE(group.made()) << group.why_not();
     run_limits limits = free_limits;
     limits.cgroup = group.directory();
-    const run_result r = run_program(band.program, band.args, "", limits);
+    const run_result r = run_program(band.program, band.args, input, limits);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.signal, 0) << "killed";
     const std::string err = without_lines_of(r.err, band.runner_lines);
@@ -214,7 +308,8 @@ TEST_P(MemoryBands, RefusedOrRunToTheEndAtEveryLimit) {
     } else {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out.size(), 0u) << visible_bytes(r.out.substr(0, 200));
-      EXPECT_EQ(visible_bytes(err), visible_bytes(band.refusal)) << visible_bytes(r.err);
+      EXPECT_TRUE(is_refusal(band, err))
+          << visible_bytes(r.err) << "is not " << visible_bytes(band.refusal);
     }
     if (mib == band.lowest_mib) lowest_refused = r.status == 1;
     if (mib + band.step_mib > band.highest_mib) highest_ran = r.status == 0;

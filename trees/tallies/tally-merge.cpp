@@ -5,6 +5,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <malloc.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -59,6 +60,9 @@ struct merger {
   std::vector<std::string> inputs;  // the names of the inputs, escaped
   std::vector<tree_range> ranges;   // of the records that hold trees
   table_merge heights, ipls;
+  // The record being added, whose tables are held until each is merged;
+  // null while the reader reads the next, which counts its own.
+  run_tallies *record = nullptr;
   tally_memory memory;  // read once; `held` is updated before each question
 
   bool fail(const std::string &reason) {
@@ -79,10 +83,12 @@ bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &pla
   return true;
 }
 
-// The bytes the merge holds: its tables and its ranges.
+// The bytes the merge holds: its tables, the record's and its ranges.
 unsigned long long held_bytes(const merger &m) {
-  return (unsigned long long)(m.heights.rows.capacity() + m.ipls.rows.capacity()) *
-             sizeof(tally_entry) +
+  size_t entries = m.heights.rows.capacity() + m.ipls.rows.capacity();
+  if (m.record != nullptr)
+    entries += m.record->heights.capacity() + m.record->ipls.capacity();
+  return (unsigned long long)entries * sizeof(tally_entry) +
          (unsigned long long)m.ranges.capacity() * sizeof(tree_range);
 }
 
@@ -91,17 +97,43 @@ bool memory_allows(merger *m, unsigned long long bytes) {
   return m->memory.allows(bytes);
 }
 
-// The tail sorted and merged into the head, counts of equal values added,
-// into a new block beside the old.
+bool by_value(const tally_entry &a, const tally_entry &b) {
+  return a.value < b.value;
+}
+
+// Sorted rows with the counts of equal values added, in place.
+bool add_up_equal_values(merger *m, std::vector<tally_entry> *rows,
+                         const std::string &place) {
+  size_t kept = 0;
+  for (size_t i = 0; i < rows->size(); i++) {
+    const tally_entry &e = (*rows)[i];
+    if (kept > 0 && (*rows)[kept - 1].value == e.value) {
+      if (!add_checked(m, &(*rows)[kept - 1].count, e.count, place, "count"))
+        return false;
+    } else {
+      (*rows)[kept++] = e;
+    }
+  }
+  rows->resize(kept);
+  return true;
+}
+
+// The tail sorted and merged into the head, counts of equal values added:
+// in place when there is no head yet, else into a new block beside the
+// old.  Either way the rows at most once more (shrink_to_fit copies the
+// rows kept into a block of their size; the old block goes first).
 bool fold_tail(merger *m, table_merge *table, const std::string &place) {
   std::vector<tally_entry> &rows = table->rows;
   if (table->head == rows.size()) return true;
   if (!memory_allows(m, (unsigned long long)rows.size() * sizeof(tally_entry)))
     return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
-  const auto by_value = [](const tally_entry &a, const tally_entry &b) {
-    return a.value < b.value;
-  };
   std::sort(rows.begin() + (std::ptrdiff_t)table->head, rows.end(), by_value);
+  if (table->head == 0) {
+    if (!add_up_equal_values(m, &rows, place)) return false;
+    rows.shrink_to_fit();
+    table->head = rows.size();
+    return true;
+  }
   std::vector<tally_entry> merged;
   merged.reserve(rows.size());
   size_t i = 0, j = table->head;
@@ -115,24 +147,26 @@ bool fold_tail(merger *m, table_merge *table, const std::string &place) {
       merged.push_back(e);
     }
   }
-  merged.shrink_to_fit();
   rows = std::move(merged);
+  rows.shrink_to_fit();
   table->head = rows.size();
   return true;
 }
 
-// A record's ascending table appended to the tail, which is folded in once
-// it is as long as the head.
-bool merge_table(merger *m, table_merge *into, const std::vector<tally_entry> &more,
+// A record's ascending table appended to the tail and then freed, before
+// the tail is folded in once it is as long as the head.  While the tail
+// grows, the old block, the new one and the record's table are all held.
+bool merge_table(merger *m, table_merge *into, std::vector<tally_entry> *more,
                  const std::string &place) {
   std::vector<tally_entry> &rows = into->rows;
-  if (rows.size() + more.size() > rows.capacity()) {
-    const size_t grown = std::max(rows.capacity() * 2, rows.size() + more.size());
+  if (rows.size() + more->size() > rows.capacity()) {
+    const size_t grown = std::max(rows.capacity() * 2, rows.size() + more->size());
     if (!memory_allows(m, (unsigned long long)grown * sizeof(tally_entry)))
       return m->fail(formatted(kMergedTablesTooLarge, place.c_str()));
     rows.reserve(grown);
   }
-  rows.insert(rows.end(), more.begin(), more.end());
+  rows.insert(rows.end(), more->begin(), more->end());
+  std::vector<tally_entry>().swap(*more);
   return rows.size() - into->head < into->head || fold_tail(m, into, place);
 }
 
@@ -336,7 +370,8 @@ bool check_run_asked(merger *m, const run_asked &asked) {
   return check_morvex_parts(m, asked);
 }
 
-bool add_record(merger *m, const run_tallies &t, const std::string &place) {
+// The record's tables are freed as they are merged.
+bool add_record(merger *m, run_tallies &t, const std::string &place) {
   merged_tallies &out = *m->out;
   if (!m->started) {
     m->started = true;
@@ -366,8 +401,8 @@ bool add_record(merger *m, const run_tallies &t, const std::string &place) {
   out.height_square_sum += t.height_square_sum;
   out.ipl_square_sum += t.ipl_square_sum;
   if (t.trees > 0 && !t.squares) out.squares = false;
-  return !t.tables || (merge_table(m, &m->heights, t.heights, place) &&
-                       merge_table(m, &m->ipls, t.ipls, place));
+  return !t.tables || (merge_table(m, &m->heights, &t.heights, place) &&
+                       merge_table(m, &m->ipls, &t.ipls, place));
 }
 
 // `name` is escaped.
@@ -378,6 +413,7 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
   std::string reason;
   for (;;) {
     const long first_line = line + 1;
+    m->record = nullptr;
     m->memory.held = held_bytes(*m);
     switch (read_tallies(in, &t, &line, &reason, &m->memory)) {
       case TALLY_NO_MORE:
@@ -391,6 +427,7 @@ bool read_stream(merger *m, FILE *in, const std::string &name) {
         return m->fail(formatted(kAt, name.c_str(), line, reason.c_str()));
       case TALLY_READ:
         const std::string place = name + ":" + std::to_string(first_line);
+        m->record = &t;
         if (!add_record(m, t, place) || !keep_range(m, t, first_line)) return false;
         break;
     }
@@ -406,6 +443,17 @@ bool read_input(merger *m, const std::string &path) {
   const bool read = read_stream(m, in, name);
   fclose(in);
   return read;
+}
+
+/* Every block of 128 KiB and more mapped from the kernel for itself and
+ * given back when freed, so that what the merge holds (held_bytes) is
+ * what its memory group counts.  glibc's threshold otherwise rises to the
+ * largest mapped block freed: the blocks of the next record's tables and
+ * of the merged ones below it then come from the heap, and the pages of
+ * those freed as the tables grow stay in the group's usage, weighed by
+ * nobody.  Fixing the threshold keeps it where it is. */
+void blocks_from_the_kernel() {
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 }
 
 }  // namespace
@@ -424,6 +472,7 @@ double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 squa
 
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
                         std::string *why, const run_asked *asked) {
+  blocks_from_the_kernel();
   *out = merged_tallies{};
   merger m;
   m.out = out;

@@ -17,8 +17,11 @@
  * are gathered and folded into the merged tables whenever they are as many
  * as the tables hold, and the check of shared trees sorts the records.
  * Memory: the merged tables, 16 bytes an entry, up to twice that while rows
- * wait to be folded in, and 40 bytes a record of trees, weighed against the
- * memory at hand as read once at the start (tally_memory).  Prints
+ * wait to be folded in, beside the tables of the record being merged (each
+ * freed once merged), and 40 bytes a record of trees, all weighed against
+ * the memory at hand as read once at the start (tally_memory).  Blocks of
+ * 128 KiB and more are mapped and unmapped one by one (mallopt), so that
+ * the heap keeps no freed pages the weighing does not see.  Prints
  * nothing. */
 #ifndef MORVEX_TALLY_MERGE_H
 #define MORVEX_TALLY_MERGE_H

@@ -19,13 +19,16 @@
  *     alike, so no record outlives the run.
  *   - Each thread's thread_totals are touched by that thread alone until
  *     every thread has been joined; run_trees then moves them into the
- *     run's totals.
+ *     run's totals.  Only their `entries`, the size of the thread's
+ *     tables as it last published it, is read by the other threads, for
+ *     their checks of memory.
  * The run is done when the pool is empty, every whole tree has been taken
  * and busy_ is 0, all seen at once under lock_: no part is left, and no
  * walker is left that could hand one away.  take then returns false to
  * every thread, as it does at once after a stop or a refused table. */
 #include "uniform-run.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,11 +74,13 @@ struct part {
 struct thread_totals {
   totals t;
   size_t next_check = kFirstCheck;
+  // The entries of t's tables, stored after each tree; read by every thread.
+  std::atomic<size_t> entries{0};
 };
 
 class engine {
  public:
-  engine(const request &r) : r_(r) {}
+  engine(const request &r, const std::vector<thread_totals> &all) : r_(r), all_(all) {}
   ~engine();
 
   void work(thread_totals *mine);
@@ -90,11 +95,13 @@ class engine {
   void hand_away(uniform_tree::walker *w, part *p);
   bool last_part(const part &p, const measures &m, measures *whole);
   void count_tree(const measures &m, thread_totals *mine);
+  unsigned long long growth_before_next_checks() const;
   bool stopping() const {
     return (r_.stop != nullptr && r_.stop->load(std::memory_order_relaxed)) || failed();
   }
 
   const request &r_;
+  const std::vector<thread_totals> &all_;  // every thread's, `entries` read alone
   std::mutex lock_;  // guards finished_, pool_, next_tree_ and busy_
   std::condition_variable wake_, done_;
   int finished_ = 0;            // threads that have left work
@@ -197,6 +204,20 @@ void add_square(unsigned __int128 value, unsigned __int128 *square_sum, bool *ov
                __builtin_add_overflow(*square_sum, square, square_sum);
 }
 
+/* What every thread's tables may take before each checks again: a thread
+ * checks when its entries reach next_check, which is at most twice what
+ * they were at its last check, or kFirstCheck before its first; so it
+ * adds at most max(entries, kFirstCheck) entries before it checks.  The
+ * sum over the threads is what they hold, however the trees fell to them:
+ * weighing the asker's entries as every thread's would refuse a run where
+ * one thread had drawn most of the trees. */
+unsigned long long engine::growth_before_next_checks() const {
+  unsigned long long entries = 0;
+  for (const thread_totals &each : all_)
+    entries += std::max(each.entries.load(std::memory_order_relaxed), kFirstCheck);
+  return entries * kEntryBytes;
+}
+
 void engine::count_tree(const measures &m, thread_totals *mine) {
   totals &t = mine->t;
   t.height_sum += m.height;
@@ -207,12 +228,10 @@ void engine::count_tree(const measures &m, thread_totals *mine) {
     t.heights[m.height]++;
     t.ipls[m.ipl]++;
     const size_t entries = t.heights.size() + t.ipls.size();
+    mine->entries.store(entries, std::memory_order_relaxed);
     if (entries >= mine->next_check) {
       mine->next_check *= 2;
-      // Every thread's tables may grow alike: the check is for all of them.
-      const unsigned long long more =
-          (unsigned long long)entries * kEntryBytes * (unsigned long long)r_.threads;
-      if (!memory_budget_allows(more)) no_memory_.store(true);
+      if (!memory_budget_allows(growth_before_next_checks())) no_memory_.store(true);
     }
   }
   if (r_.trees_done != nullptr) r_.trees_done->fetch_add(1, std::memory_order_relaxed);
@@ -257,8 +276,8 @@ void move_table(std::map<Key, uint64_t> *from, std::map<Key, uint64_t> *to) {
 }  // namespace
 
 status run_trees(const request &r, totals *out) {
-  engine e(r);
   std::vector<thread_totals> each((size_t)r.threads);
+  engine e(r, each);
   std::vector<std::thread> threads;
   try {
     for (int i = 0; i < r.threads; i++)

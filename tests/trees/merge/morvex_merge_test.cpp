@@ -1385,21 +1385,15 @@ TEST(MorvexMerge, NoTrees) {
 
 namespace {
 
-// Ten records whose IPL tables hold 600,000 values each, none shared: the
-// merged IPL table grows to 6 million rows, 96 MB.  In a memory group of
-// 64 MiB the merge refuses it with its message, where a merge that read
-// the memory at hand once and forgot what it had taken since would fill
-// the group and be killed.  (A sanitizer's shadow memory alone fills such
-// a group.)
-TEST(MorvexMergeLimits, MergedTablesTheGroupCannotHold) {
-  SKIP_WHEN_SANITIZED();
-  const memory_cgroup group(64ULL << 20);
-  SKIP_WITHOUT_CGROUP(group);
+// `parts` records of uniform-b, N = 2^35, each of `rows` trees of height
+// 40 whose IPLs are the least that height allows plus the tree's place
+// among all the records' trees, so that no two share a value and the
+// merged IPL table holds parts x rows rows.
+std::string records_of_distinct_ipls(int parts, int64_t rows) {
   const uint64_t nodes = uint64_t{1} << 35, height = 40;
-  const int64_t rows = 600000;
   const unsigned __int128 least = ipl_bounds_of_height(nodes, height).least;
   std::string input;
-  for (int part = 0; part < 10; part++) {
+  for (int part = 0; part < parts; part++) {
     unsigned __int128 sum = 0, squares = 0;
     std::string ipls;
     for (int64_t j = 0; j < rows; j++) {
@@ -1417,17 +1411,58 @@ TEST(MorvexMergeLimits, MergedTablesTheGroupCannotHold) {
              u128_decimal(squares) + "\nheights\n" + std::to_string(height) + " " +
              std::to_string(rows) + "\nipls\n" + ipls + "end\n";
   }
-  run_limits limits;
-  limits.cgroup = group.directory();
-  const run_result r = run_program(kMerge, {}, input, limits);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  const std::string tail = " fit the memory at hand\n";
-  EXPECT_EQ(r.err.rfind("morvex-merge: standard input:", 0), 0u) << r.err;
-  EXPECT_TRUE(r.err.size() > tail.size() &&
-              r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
-      << r.err;
+  return input;
+}
+
+struct group_case {
+  const char *what;
+  int parts;
+  int64_t rows;
+  unsigned long long limit_mib;
+  bool refused;  // else the bytes of the merge without a limit
+};
+
+// Records of large tables merged in a memory group: refused with the
+// merge's message, or run to the end as without one, never killed.
+// Ten records of 600,000 rows grow the merged IPL table to 6 million rows,
+// 96 MB: a merge that read the memory at hand once and forgot what it had
+// taken since would fill the group and be killed.  Two of 400,000 rows
+// peak near 31 MiB: 24 MiB refuses them and 36 MiB holds them, where a
+// merge that weighed its tables without the record's beside them, or
+// whose heap kept the pages of tables it freed, would be killed.  (A
+// sanitizer's shadow memory alone fills such a group.)
+TEST(MorvexMergeLimits, RefusedOrRunInAGroup) {
+  SKIP_WHEN_SANITIZED();
+  const group_case cases[] = {
+      {"ten records of 600,000 rows in 64 MiB", 10, 600000, 64, true},
+      {"two records of 400,000 rows in 24 MiB", 2, 400000, 24, true},
+      {"two records of 400,000 rows in 36 MiB", 2, 400000, 36, false},
+  };
+  for (const group_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const memory_cgroup group(c.limit_mib << 20);
+    SKIP_WITHOUT_CGROUP(group);
+    const std::string input = records_of_distinct_ipls(c.parts, c.rows);
+    run_limits limits;
+    limits.cgroup = group.directory();
+    const run_result r = run_program(kMerge, {}, input, limits);
+    EXPECT_EQ(r.signal, 0);
+    if (!c.refused) {
+      const run_result free_run = run_program(kMerge, {}, input);
+      ASSERT_EQ(free_run.status, 0) << free_run.err;
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == free_run.out) << "not the bytes of the run without a limit";
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::string tail = " fit the memory at hand\n";
+    EXPECT_EQ(r.err.rfind("morvex-merge: standard input:", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.size() > tail.size() &&
+                r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+        << r.err;
+  }
 }
 
 }  // namespace
