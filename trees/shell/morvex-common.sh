@@ -106,6 +106,25 @@ EOF
   done
 }
 
+# is_number VALUE LOW HIGH: VALUE is a whole number from LOW to HIGH as
+# morvex writes it: no sign, no leading zero (in_range's bounds).
+is_number() {
+  case "$1" in
+    0?*) return 1 ;;
+  esac
+  in_range "$@"
+}
+
+# is_int VALUE: VALUE is an int as morvex reads a seed: an optional minus
+# sign, no leading zero, no -0, from -2147483648 to 2147483647.
+is_int() {
+  case "$1" in
+    -0) return 1 ;;
+    -*) is_number "${1#-}" 0 2147483648 ;;
+    *) is_number "$1" 0 2147483647 ;;
+  esac
+}
+
 # matches VALUE ERE: VALUE is one line that the extended regular
 # expression ERE matches whole (grep alone would take a value of several
 # lines when one of them matches); for values that go into a helper's
