@@ -24,10 +24,15 @@ if ! true >&2; then
   exec 2>/dev/null
 fi
 
+# The script's function, if any, that clears its own marks on standard
+# error (a progress line) before anything is told there.
+tell_hook=""
+
 # say TEXT...: "$program: TEXT" on standard error; a standard error that
 # cannot take it ends the script with status 1.
 say() {
   [ "$stderr_open" = yes ] || exit 1
+  [ -z "$tell_hook" ] || "$tell_hook"
   printf '%s\n' "$program: $*" >&2 || exit 1
 }
 
@@ -42,6 +47,7 @@ fail() {
 tell_file() {
   [ -s "$1" ] || return 0
   [ "$stderr_open" = yes ] || exit 1
+  [ -z "$tell_hook" ] || "$tell_hook"
   cat -- "$1" >&2 || exit 1
 }
 
@@ -218,19 +224,22 @@ run_step() {
 }
 
 # run_or_fail WHAT OUTPUT COMMAND...: run_step COMMAND, its output into
-# OUTPUT; when it fails, its messages are shown and the script fails
-# saying "WHAT failed".
+# OUTPUT, its messages shown; when it fails the script fails saying "WHAT
+# failed with status S" (or "was killed by signal N").
 run_or_fail() {
   what=$1 into=$2
   shift 2
   run_step "$@" >"$into" 2>"$work/step.err" </dev/null
-  [ "$status" = 0 ] || { tell_file "$work/step.err"; fail "$what failed"; }
+  tell_file "$work/step.err"
+  [ "$status" -le 128 ] || fail "$what was killed by signal $((status - 128))"
+  [ "$status" = 0 ] || fail "$what failed with status $status"
 }
 
 # run_gnuplot SCRIPT: gnuplot runs SCRIPT (a file of the scratch folder)
-# there, failing as "gnuplot failed" with its words.
+# there; its words are shown only when it fails, as "gnuplot failed".
 run_gnuplot() {
-  run_or_fail gnuplot "$work/gnuplot.out" in_work gnuplot "$1"
+  run_step in_work gnuplot "$1" >"$work/gnuplot.out" 2>&1 </dev/null
+  [ "$status" = 0 ] || { tell_file "$work/gnuplot.out"; fail "gnuplot failed"; }
 }
 
 # in_work COMMAND...: COMMAND run in the scratch folder, as the process
