@@ -1,10 +1,11 @@
 # morvex-common.sh: what the morvex scripts share, sourced by each of them
 # from beside itself (bin/, in the build tree as once installed), after it
 # has set $program to its name and $here to its own folder.  It gives them
-# one way to fail (a message on standard error, status 1), to find the
-# programs they run, to run a step that a signal interrupts at once, one
-# private scratch folder, one set of traps, and one way to put the outputs
-# in place: each output is written beside its final name and renamed into
+# one way to read their options and check their values, to fail (a message
+# on standard error, status 1), to read their input, to find the programs
+# they run, to run a step that a signal interrupts at once and name it when
+# it fails, one private scratch folder, one set of traps, and one way to
+# put the outputs in place, none of them over the input: each output is written beside its final name and renamed into
 # place only once all are complete, so that a failure leaves the earlier
 # files untouched, and a signal while they are being renamed removes those
 # this run placed.  On every way out the step under way is stopped, and the
