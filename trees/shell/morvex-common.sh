@@ -1,10 +1,11 @@
 # morvex-common.sh: what the morvex scripts share, sourced by each of them
 # from beside itself (bin/, in the build tree as once installed), after it
 # has set $program to its name and $here to its own folder.  It gives them
-# one way to fail (a message on standard error, status 1), to find the
-# programs they run, to run a step that a signal interrupts at once, one
-# private scratch folder, one set of traps, and one way to put the outputs
-# in place: each output is written beside its final name and renamed into
+# one way to read their options and check their values, to fail (a message
+# on standard error, status 1), to read their input, to find the programs
+# they run, to run a step that a signal interrupts at once and name it when
+# it fails, one private scratch folder, one set of traps, and one way to
+# put the outputs in place, none of them over the input: each output is written beside its final name and renamed into
 # place only once all are complete, so that a failure leaves the earlier
 # files untouched, and a signal while they are being renamed removes those
 # this run placed.  On every way out the step under way is stopped, and the
@@ -24,10 +25,15 @@ if ! true >&2; then
   exec 2>/dev/null
 fi
 
+# The script's function, if any, that clears its own marks on standard
+# error (a progress line) before anything is told there.
+tell_hook=""
+
 # say TEXT...: "$program: TEXT" on standard error; a standard error that
 # cannot take it ends the script with status 1.
 say() {
   [ "$stderr_open" = yes ] || exit 1
+  [ -z "$tell_hook" ] || "$tell_hook"
   printf '%s\n' "$program: $*" >&2 || exit 1
 }
 
@@ -42,6 +48,7 @@ fail() {
 tell_file() {
   [ -s "$1" ] || return 0
   [ "$stderr_open" = yes ] || exit 1
+  [ -z "$tell_hook" ] || "$tell_hook"
   cat -- "$1" >&2 || exit 1
 }
 
@@ -63,6 +70,89 @@ in_range() {
   set -- "$1" "$2" "$3" "${1#"${1%%[!0]*}"}"
   [ -n "$4" ] || set -- "$1" "$2" "$3" 0
   [ ${#4} -le ${#3} ] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]
+}
+
+# read_options SPEC ARGUMENT...: the options at the head of the ARGUMENTs,
+# read by SPEC, one line an option: "NAME VARIABLE" for a flag (VARIABLE
+# set to yes), "NAME VARIABLE WHAT" for one with a value (the next argument;
+# as the last one it fails with "NAME needs WHAT"), and "--" or "--
+# VARIABLE" to take -- as the end of the options (VARIABLE set to yes).  It stops at the
+# first operand (- alone is one) and after that --, and sets $options_read
+# to the number of arguments read, for the caller to shift.  -help and
+# --help print the usage and end the script with status 0; any other
+# argument that begins with - is a usage error.  With options_joined=yes a
+# one-letter option's value may be joined to it (-N10).
+options_joined=no
+read_options() {
+  spec=$1
+  shift
+  options_read=0
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      -help | --help) usage; exit 0 ;;
+      '' | - | [!-]*) return 0 ;;
+    esac
+    step=0
+    while read -r name variable what; do
+      if [ "$1" = "$name" ] && [ -z "$what" ]; then
+        eval "${variable:-options_ended}=yes" && step=1
+      elif [ "$1" = "$name" ]; then
+        [ $# -ge 2 ] || fail "$name needs $what"
+        eval "$variable=\$2" && step=2
+      elif [ -n "$what" ] && [ "$options_joined" = yes ] && [ ${#name} = 2 ] && [ "${1#"$name"}" != "$1" ]; then
+        eval "$variable=\${1#\"\$name\"}" && step=1
+      fi
+      [ "$step" = 0 ] || break
+    done <<EOF
+$spec
+EOF
+    [ "$step" != 0 ] || usage_error
+    shift "$step"
+    options_read=$((options_read + step))
+    [ "$name" != -- ] || return 0
+  done
+}
+
+# is_number VALUE LOW HIGH: VALUE is a whole number from LOW to HIGH as
+# morvex writes it: no sign, no leading zero (in_range's bounds).
+is_number() {
+  case "$1" in
+    0?*) return 1 ;;
+  esac
+  in_range "$@"
+}
+
+# is_int VALUE: VALUE is an int as morvex reads a seed: an optional minus
+# sign, no leading zero, no -0, from -2147483648 to 2147483647.
+is_int() {
+  case "$1" in
+    -0) return 1 ;;
+    -*) is_number "${1#-}" 0 2147483648 ;;
+    *) is_number "$1" 0 2147483647 ;;
+  esac
+}
+
+# matches VALUE ERE: VALUE is one line that the extended regular
+# expression ERE matches whole (grep alone would take a value of several
+# lines when one of them matches); for values that go into a helper's
+# script, which must hold nothing else.
+matches() {
+  case "$1" in
+    *'
+'*) return 1 ;;
+  esac
+  printf '%s\n' "$1" | grep -Eq "^($2)\$"
+}
+
+# read_input INPUT COPY: the input, the file INPUT or standard input when
+# INPUT is empty or -, copied to COPY; a file that cannot be read fails.
+read_input() {
+  if [ -n "$1" ] && [ "$1" != - ]; then
+    { [ -f "$1" ] && [ -r "$1" ]; } || fail "cannot read '$1'"
+    cat -- "$1" >"$2"
+  else
+    cat >"$2"
+  fi
 }
 
 # find_program NAME: the path of a program of the toolkit, beside the
@@ -134,6 +224,25 @@ run_step() {
   child_pid=""
 }
 
+# run_or_fail WHAT OUTPUT COMMAND...: run_step COMMAND, its output into
+# OUTPUT, its messages shown; when it fails the script fails saying "WHAT
+# failed with status S" (or "was killed by signal N").
+run_or_fail() {
+  what=$1 into=$2
+  shift 2
+  run_step "$@" >"$into" 2>"$work/step.err" </dev/null
+  tell_file "$work/step.err"
+  [ "$status" -le 128 ] || fail "$what was killed by signal $((status - 128))"
+  [ "$status" = 0 ] || fail "$what failed with status $status"
+}
+
+# run_gnuplot SCRIPT: gnuplot runs SCRIPT (a file of the scratch folder)
+# there; its words are shown only when it fails, as "gnuplot failed".
+run_gnuplot() {
+  run_step in_work gnuplot "$1" >"$work/gnuplot.out" 2>&1 </dev/null
+  [ "$status" = 0 ] || { tell_file "$work/gnuplot.out"; fail "gnuplot failed"; }
+}
+
 # in_work COMMAND...: COMMAND run in the scratch folder, as the process
 # itself (exec), so that the traps stop it: run_step in_work COMMAND...
 in_work() {
@@ -180,6 +289,28 @@ output_check() {
   esac
   [ -n "$folder" ] || folder=/
   { [ -d "$folder" ] && [ -w "$folder" ]; } || fail "cannot write '$1': cannot write into the folder '$folder'"
+}
+
+# same_file A B: both paths name one existing file, by name, link or hard
+# link (what test's -ef tells outside POSIX): the same inode (ls -L follows
+# links) on the same mount (df -P).
+same_file() {
+  [ -e "$1" ] && [ -e "$2" ] || return 1
+  # shellcheck disable=SC2012 # the inode comes first, whatever the name
+  [ "$(ls -Lid -- "$1" | awk '{ print $1 }') $(df -P -- "$1" | awk 'NR == 2 { print $NF }')" = \
+    "$(ls -Lid -- "$2" | awk '{ print $1 }') $(df -P -- "$2" | awk 'NR == 2 { print $NF }')" ]
+}
+
+# outputs_spare INPUT: no output is the file INPUT (when it is one), which
+# the run would replace.
+outputs_spare() {
+  [ -n "$1" ] && [ "$1" != - ] || return 0
+  i=1
+  while [ "$i" -le "$output_count" ]; do
+    eval "final=\$output_final_$i"
+    ! same_file "$final" "$1" || fail "'$final' would overwrite the input: choose another -o"
+    i=$((i + 1))
+  done
 }
 
 # outputs_place: every output copied beside its final name, then, once all
