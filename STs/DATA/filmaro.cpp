@@ -137,8 +137,17 @@ int filter(input_text *in) {
       break;
   }
 
+  // The threaded search holds more than the index weighed above: where the
+  // memory at hand cannot spare it, the suffix array alone finds the same
+  // answer in what was weighed.
   size_t start = 0, length = 0;
-  const int found = find_longest_repeat(in->bytes, in->length, &start, &length);
+  const unsigned processors = longest_repeat_processors();
+  const bool threads_fit =
+      processors < 2 ||
+      memory_budget_allows(longest_repeat_threaded_bytes(in->length, processors));
+  const int found =
+      threads_fit ? find_longest_repeat(in->bytes, in->length, &start, &length)
+                  : find_longest_repeat_sorted(in->bytes, in->length, &start, &length);
   if (found == LONGEST_REPEAT_NO_MEMORY) return fail(filmaro_text::kNoIndexMemory);
   if (found != LONGEST_REPEAT_OK) return fail(filmaro_text::kInputTooLong);
 

@@ -206,6 +206,17 @@ int find_longest_repeat_threads(const unsigned char *text, size_t n, unsigned th
       text, n, threads == 0 ? usable_processors() : threads, start, length);
 }
 
+int find_longest_repeat_sorted(const unsigned char *text, size_t n, size_t *start,
+                               size_t *length) {
+  if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;
+  if (n <= (size_t)INT32_MAX) return search<saidx_t>(text, n, start, length);
+  return search<saidx64_t>(text, n, start, length);
+}
+
+unsigned longest_repeat_processors(void) {
+  return usable_processors();
+}
+
 int find_longest_repeat_wide(const unsigned char *text, size_t n, size_t *start,
                              size_t *length) {
   if (start == nullptr || length == nullptr) return LONGEST_REPEAT_BAD_ARGUMENT;

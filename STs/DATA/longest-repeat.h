@@ -48,6 +48,25 @@ int find_longest_repeat(const unsigned char *text, size_t n, size_t *start,
 int find_longest_repeat_threads(const unsigned char *text, size_t n, unsigned threads,
                                 size_t *start, size_t *length);
 
+/* The same search by the suffix array alone, on the calling thread, in
+ * longest_repeat_scratch_bytes(n) of scratch: for a caller that cannot
+ * spare what the threaded path holds.  Same arguments, same results. */
+int find_longest_repeat_sorted(const unsigned char *text, size_t n, size_t *start,
+                               size_t *length);
+
+/* The processors this process may run on (taskset and a control group's
+ * cpuset count): the threads find_longest_repeat's threaded path runs. */
+unsigned longest_repeat_processors(void);
+
+/* What the threaded path may hold beyond the text on `threads` threads: its
+ * scratch, within 8n, and 4 MiB a thread and 32 MiB besides for what the
+ * threads bring (their stacks, the allocator's heap of each thread, tables
+ * rounded up to 2 MB pages), which a memory group counts as taken. */
+static inline unsigned long long longest_repeat_threaded_bytes(size_t n,
+                                                               unsigned threads) {
+  return 8ull * n + ((unsigned long long)threads + 8) * (4ull << 20);
+}
+
 /* The same search done with 64-bit indices whatever n is (16n bytes of
  * scratch); find_longest_repeat takes this path itself when n exceeds
  * 2^31 - 1.  Same arguments, same results. */

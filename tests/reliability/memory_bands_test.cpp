@@ -22,10 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include "filmaro-texts.h"
 #include "formatted.h"
 #include "memory_cgroup.h"
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
+#include "lumetra-texts.h"
 #include "morvex-theory-texts.h"
 #include "roots-texts.h"
 #include "run_program.h"
@@ -83,6 +85,18 @@ const std::string kMergedTablesRefused =
 // of seed 1 and trees 0.. and 400,000..: every height 100 and tree i's
 // IPL 3 10^7 + i, which a tree of that height has, so that the merged IPL
 // table holds 800,000 rows.
+// Four million letters, drawn from a fixed seed, whose longest repeat is
+// short: filmaro's index, not its answer, is what the band steps over.
+std::string four_million_letters() {
+  std::string text(4000000, 'a');
+  uint64_t state = 1;
+  for (char &c : text) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    c = (char)('a' + (state >> 33) % 26);
+  }
+  return text;
+}
+
 std::string two_records_of_distinct_ipls() {
   constexpr int64_t kTrees = 400000, kHeight = 100, kFirstIpl = 30000000;
   std::string records;
@@ -221,6 +235,46 @@ const memory_band kBands[] = {
      true,
      two_records_of_distinct_ipls,
      {kMergedTablesRefused}},
+    // The input held, then its index: 8 bytes a byte of input checked
+    // before either is taken, and the suffix array alone where the threads
+    // of the faster search cannot be spared (a band of 40 to 48 MiB killed
+    // them, each thread bringing pages of its own).
+    {"FilmaroIndexOfFourMillionBytes",
+     FILMARO_PATH,
+     {},
+     8,
+     48,
+     4,
+     filmaro_text::kNoIndexMemory,
+     "",
+     true,
+     four_million_letters,
+     {filmaro_text::kNoInputMemory}},
+    // Across the threaded search's own weighing (some 124 MiB for 4 MB on
+    // 15 processors; fewer processors need less): the suffix array below,
+    // the threads above, and every limit runs.
+    {"FilmaroThreadsOrSuffixArray",
+     FILMARO_PATH,
+     {},
+     48,
+     168,
+     8,
+     filmaro_text::kNoIndexMemory,
+     "",
+     false,
+     four_million_letters},
+    // The word of 2n + 1 characters and the table of its heights.
+    {"LumetraWordOfFourHundredThousandNodes",
+     LUMETRA_PATH,
+     {"400000"},
+     2,
+     9,
+     1,
+     formatted(lumetra_text::kNoWordMemory, 800001),
+     "",
+     true,
+     nullptr,
+     {lumetra_text::kNoStackMemory}},
     // N^2 records of the heap.
     {"KorvaneRecords",
      KORVANE_PATH,

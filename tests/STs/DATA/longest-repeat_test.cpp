@@ -49,13 +49,15 @@ int with_threads(const unsigned char *text, size_t n, size_t *start, size_t *len
   return find_longest_repeat_threads(text, n, kThreads, start, length);
 }
 
-// Every way the module can search: both suffix-array widths and the
-// fingerprint search on one, two, three and seven threads.
+// Every way the module can search: the choice find_longest_repeat makes,
+// the suffix array alone at both widths, and the fingerprint search on one,
+// two, three and seven threads.
 const struct {
   const char *name;
   search_fn search;
 } kSearches[] = {
-    {"suffix array", find_longest_repeat},
+    {"as chosen", find_longest_repeat},
+    {"suffix array", find_longest_repeat_sorted},
     {"wide suffix array", find_longest_repeat_wide},
     {"1 thread", with_threads<1>},
     {"2 threads", with_threads<2>},
