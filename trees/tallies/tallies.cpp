@@ -124,7 +124,6 @@ uint64_t widest_bottom(uint64_t nodes, uint64_t levels) {
 }  // namespace
 
 ipl_bounds ipl_bounds_of_height(uint64_t nodes, uint64_t height) {
-  using u128 = unsigned __int128;
   const u128 h = height;
   const u128 least = h * (h - 1) / 2 + shallow_fill(nodes - height);
   // The greatest: levels filled from the deepest, each the widest the nodes
