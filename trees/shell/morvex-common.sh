@@ -72,8 +72,8 @@ in_range() {
   [ ${#4} -le ${#3} ] && [ "$4" -ge "$2" ] && [ "$4" -le "$3" ]
 }
 
-# read_options SPEC ARGUMENT...: the options at the head of the ARGUMENTs,
-# read by SPEC, one line an option: "NAME VARIABLE" for a flag (VARIABLE
+# read_options TABLE ARGUMENT...: the options at the head of the ARGUMENTs,
+# read by TABLE, one line an option: "NAME VARIABLE" for a flag (VARIABLE
 # set to yes), "NAME VARIABLE WHAT" for one with a value (the next argument;
 # as the last one it fails with "NAME needs WHAT"), and "--" or "--
 # VARIABLE" to take -- as the end of the options (VARIABLE set to yes).  It stops at the
@@ -84,7 +84,7 @@ in_range() {
 # one-letter option's value may be joined to it (-N10).
 options_joined=no
 read_options() {
-  spec=$1
+  option_table=$1
   shift
   options_read=0
   while [ $# -gt 0 ]; do
@@ -104,7 +104,7 @@ read_options() {
       fi
       [ "$step" = 0 ] || break
     done <<EOF
-$spec
+$option_table
 EOF
     [ "$step" != 0 ] || usage_error
     shift "$step"
