@@ -5,7 +5,8 @@
 # and free ports, with a munge key, a slurm.conf and all their state, logs
 # and pids in $work/slurm; nothing of the machine's own /etc/slurm or munge
 # key is used, and no accounting runs.  They are stopped by the pids they
-# were started with.  The node has fewer CPUs than the machine (one too
+# were started with, and by a watch of them should the suite end by
+# SIGKILL (stop_with_suite of suite.sh).  The node has fewer CPUs than the machine (one too
 # many drains it), at most 4, as $node_cpus.
 # shellcheck shell=sh disable=SC2154
 
@@ -48,6 +49,8 @@ start_cluster() {
   slurmctld_pid=$!
   setsid slurmd -D -N algokit-node -f "$SLURM_CONF" </dev/null >"$cluster/slurmd.out" 2>&1 &
   slurmd_pid=$!
+  stop_with_suite "$munged_pid" "$slurmctld_pid" "$slurmd_pid"
+  cluster_watch=$watch_pid
   waited=0
   until [ "$(timeout 10 sinfo -h -n algokit-node -o %T 2>/dev/null)" = idle ]; do
     waited=$((waited + 1))
@@ -123,6 +126,8 @@ running() {
 # slurmctld first (slurmctld takes about 5 seconds), munged last; each is
 # killed after 30 seconds.
 stop_cluster() {
+  end_watch "${cluster_watch:-}"
+  cluster_watch=
   if [ -n "${slurmctld_pid:-}" ] && running "$slurmctld_pid"; then
     timeout 20 scancel --user="$(id -un)" 2>/dev/null
     waited=0

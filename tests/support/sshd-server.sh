@@ -5,7 +5,8 @@
 # user's ~/.ssh is read or written, and only that key logs in (no password,
 # no keyboard prompt).  It takes as many logins at once as GNU parallel
 # opens to a host of many cores.  It is stopped by the pid it was started
-# with.
+# with, and by a watch of it should the suite end by SIGKILL
+# (stop_with_suite of suite.sh).
 # shellcheck shell=sh disable=SC2154
 
 # free_port: prints a TCP port of 127.0.0.1 that no one listens on now.
@@ -77,6 +78,8 @@ Host algokit-refused
 EOF
   "$sshd" -D -e -f "$dir/sshd_config" 2>"$dir/sshd.log" </dev/null &
   sshd_pid=$!
+  stop_with_suite "$sshd_pid"
+  sshd_watch=$watch_pid
   waited=0
   until ssh -F "$ssh_config" algokit-sshd true 2>"$dir/login.err"; do
     waited=$((waited + 1))
@@ -91,6 +94,8 @@ EOF
 # stop_sshd: stops the sshd of start_sshd, if one runs, and waits for it.
 stop_sshd() {
   [ -n "${sshd_pid:-}" ] || return 0
+  end_watch "${sshd_watch:-}"
+  sshd_watch=
   kill -TERM "$sshd_pid" 2>/dev/null
   wait "$sshd_pid" 2>/dev/null
   sshd_pid=

@@ -74,3 +74,29 @@ ended_by_signal() {
   [ ! -s "$3" ] || record_failure "$what: said $(cat "$3")"
   no_process_left "$4" "$what"
 }
+
+# stop_with_suite PID...: a watch in the background that stops the
+# processes PID... (SIGTERM, then SIGKILL 30 seconds on) once this suite's
+# shell is gone: a suite ended by SIGKILL runs no trap, and daemons started
+# in sessions of their own would outlive it.  The watch ignores the
+# signals a suite's process group gets; end_watch ends it when the suite
+# stops them itself.  Sets $watch_pid.
+stop_with_suite() {
+  suite_pid=$$
+  (
+    trap '' HUP INT QUIT TERM
+    while kill -0 "$suite_pid" 2>/dev/null; do sleep 0.2; done
+    kill -TERM "$@" 2>/dev/null
+    sleep 30
+    kill -KILL "$@" 2>/dev/null
+  ) </dev/null >/dev/null 2>&1 &
+  # shellcheck disable=SC2034 # the caller keeps it for end_watch
+  watch_pid=$!
+}
+
+# end_watch PID: ends the watch PID of stop_with_suite, if any.
+end_watch() {
+  [ -n "$1" ] || return 0
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
