@@ -65,7 +65,8 @@ alternate() {
   done
 }
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/bench-common.sh"
 
 failures=0
 echo "machine load: $(uptime)"
@@ -109,10 +110,4 @@ case $verdict in *ABOVE) failures=$((failures + 1)) ;; esac
 printf '%-30s %8d KB %8d KB  peak RSS %s of the baseline (at most 0.30) %s\n' \
   "morvex b -N10000 -r10 -s1" "$old" "$new" "${verdict% *}" "${verdict#* }"
 
-echo "machine load: $(uptime)"
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) short of their target or differing"
-  [ "$check" = 1 ] && exit 1
-  echo "(reported only; CHECK=1 makes them fail)"
-fi
-exit 0
+end_with_verdicts

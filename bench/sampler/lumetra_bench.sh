@@ -44,7 +44,8 @@ run_once() {
   echo "$start $end" | awk '{printf "%.4f\n", ($2 - $1) / 1e9}' >>"$work/$side.times"
 }
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/../bench-common.sh"
 
 echo "machine load: $(uptime)"
 grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //' || true
@@ -66,10 +67,4 @@ for n in 49999 10000; do
   printf '%-16s %11.3fs %9.3fs %8s %8s %s\n' "lumetra $n" "$old" "$new" "${verdict% *}" 0.30 \
     "${verdict#* }"
 done
-echo "machine load: $(uptime)"
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) short of their target or differing"
-  [ "$check" = 1 ] && exit 1
-  echo "(reported only; CHECK=1 makes them fail)"
-fi
-exit 0
+end_with_verdicts

@@ -51,7 +51,8 @@ run_once() {
   cat "$work/peak" >>"$work/$name.peaks"
 }
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/../../bench-common.sh"
 
 failures=0
 
@@ -112,10 +113,4 @@ for count in 1 2 4 8 $((last + 1)); do
   done
   printf '  %2d: %8.3fs\n' "$count" "$(median "$work/scale.times")"
 done
-echo "machine load after: $(uptime)"
-if [ "$failures" -ne 0 ]; then
-  echo "$failures case(s) short of their target or differing"
-  [ "$check" = 1 ] && exit 1
-  echo "(reported only; CHECK=1 makes them fail)"
-fi
-exit 0
+end_with_verdicts

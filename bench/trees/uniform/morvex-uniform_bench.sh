@@ -26,7 +26,8 @@ run_once() {
   cat "$work/peak" >>"$work/$name.peaks"
 }
 
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# shellcheck source=bench/bench-common.sh
+. "$(dirname "$0")/../../bench-common.sh"
 
 # name|target seconds|target MB (0: none)|arguments
 cases='p1e9|2|64|p -N1000000000 -r1 -s1
