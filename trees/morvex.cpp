@@ -25,6 +25,7 @@
 #include "own-random.h"
 #include "progress.h"
 #include "results.h"
+#include "run-plan.h"
 #include "tallies.h"
 #include "terminal-text.h"
 #include "value-counts.h"
@@ -262,6 +263,30 @@ void print_settings(const morvex_settings &s) {
     printf("%llu\n", settings_bytes(at_hand));
 }
 
+/* -P: the plan of the run split into parts, each drawing its share of the
+ * trees from a seed of its own, for morvex-parallel; like -q, before any
+ * seeding or memory is taken, and winning over it.  Each part weighs what
+ * the one run weighs: a part differs from the run only in R and the seed. */
+void print_plan(const morvex_settings &s) {
+  using run_plan::mode;
+  const mode m = s.query   ? mode::settings
+                 : s.draw  ? mode::drawing
+                 : s.table ? mode::table
+                           : mode::averages;
+  run_plan::head h;
+  h.parts = run_plan::part_count(s.plan_parts, s.trees, m);
+  h.mode = m;
+  h.tally_output = s.tally_output;
+  h.trees = s.trees;
+  h.seed = s.seed;
+  h.seed_given = s.seed_given;
+  h.first_tree = 0;
+  h.threads = 1;
+  h.part_memory = module_memory_need(s);
+  h.memory_at_hand = memory_at_hand_under("");
+  run_plan::write_plan(stdout, h, run_plan::split::seeds);
+}
+
 // Output lost on the way (a full disk, say) is a failure, not a success.
 void check_output_written(const run_streams &io) {
   if (fflush(stdout) != 0 || ferror(stdout)) exit_with_message(io, kWriteError);
@@ -309,6 +334,11 @@ int main(int argc, char **argv) {
       exit_with_message(io, kUsage);
     case OPTIONS_NOT_OPTION:
       exit_with_message(io, kUsageNotOption);
+  }
+  if (settings.plan_parts != 0) {
+    print_plan(settings);
+    check_output_written(io);
+    return 0;
   }
   if (settings.query) {
     print_settings(settings);

@@ -11,12 +11,13 @@
 
 #include "decimal.h"
 #include "option-reader.h"
+#include "run-plan.h"
 
 namespace {
 
 // morvex's letters.  Flags: -d drawing, -h tables, -c label as a format,
-// -T tallies, -q settings; values: -N -r -s numbers, -l -t -n words.
-constexpr option_letters kMorvexLetters{"dhcTq", "Nrsltn", false};
+// -T tallies, -q settings; values: -N -r -s -P numbers, -l -t -n words.
+constexpr option_letters kMorvexLetters{"dhcTq", "NrsPltn", false};
 
 enum class value_status { stored, absent, refused };
 
@@ -47,6 +48,16 @@ value_status read_seed(const char *text, morvex_settings *s) {
   return status;
 }
 
+// -P: the parts of the plan, 1 .. run_plan::kMaxParts.
+value_status read_parts(const char *text, morvex_settings *s) {
+  int parts;
+  const value_status status = read_int(text, &parts);
+  if (status != value_status::stored) return status;
+  if (parts < 1 || parts > run_plan::kMaxParts) return value_status::refused;
+  s->plan_parts = parts;
+  return status;
+}
+
 value_status read_value(char letter, const char *text, morvex_settings *s) {
   switch (letter) {
     case 'N':
@@ -55,6 +66,8 @@ value_status read_value(char letter, const char *text, morvex_settings *s) {
       return read_int(text, &s->trees);
     case 's':
       return read_seed(text, s);
+    case 'P':
+      return read_parts(text, s);
     case 'l':
       return read_word(text, s->level_sep);
     case 't':

@@ -23,6 +23,7 @@ struct morvex_settings {
   bool tally_output = false;     // -T: the run's exact tallies, not its results
   bool query = false;            // -q: the settings as read, then stop
   bool seed_given = false;       // a -s value was read (else the clock's)
+  int plan_parts = 0;            // -P: the plan of the run in this many parts, then stop
   // Each text holds at most sizeof - 1 characters; the default literal fills
   // the whole array, the spaces behind its terminator only reserving room.
   char node_label[20] = "\\Tc*{2pt}\0         ";
@@ -43,7 +44,8 @@ morvex_settings default_settings(int seed);
 
 // Reads argv[1..argc-1] into *settings (input and output).  Stops at the
 // first bad argument; a value that does not fit its setting (a number
-// outside the int range, a text longer than its array) is such an argument.
+// outside the int range, a text longer than its array, a -P outside
+// 1 .. 999999) is such an argument.
 options_result read_options(int argc, const char *const *argv, morvex_settings *settings);
 
 #endif

@@ -96,6 +96,14 @@ options_result model_read(const std::vector<std::string> &args, morvex_settings 
         v = model_int(value, &s->seed);
         if (v == verdict::stored) s->seed_given = true;
         break;
+      case 'P': {
+        // The parts of a plan: 1 .. 999999, anything else refused.
+        int parts = 0;
+        v = model_int(value, &parts);
+        if (v == verdict::stored && (parts < 1 || parts > 999999)) v = verdict::refused;
+        if (v == verdict::stored) s->plan_parts = parts;
+        break;
+      }
       case 'l':
         v = model_word(value, s->level_sep);
         break;
@@ -119,7 +127,7 @@ void expect_same_settings(const morvex_settings &a, const morvex_settings &b) {
   expect(a.draw == b.draw && a.table == b.table &&
          a.label_is_format == b.label_is_format);
   expect(a.tally_output == b.tally_output && a.query == b.query &&
-         a.seed_given == b.seed_given);
+         a.seed_given == b.seed_given && a.plan_parts == b.plan_parts);
   expect(strcmp(a.node_label, b.node_label) == 0);
   expect(strcmp(a.level_sep, b.level_sep) == 0);
   expect(strcmp(a.tree_sep, b.tree_sep) == 0);

@@ -8,7 +8,7 @@
 namespace morvex_uniform_text {
 
 inline constexpr char kUsage[] =
-    "Uso: morvex-uniform {bp} -[hTq] -[Nrsjo]n\xfa"
+    "Uso: morvex-uniform {bp} -[hTq] -[NrsjoP]n\xfa"
     "mero\n";
 inline constexpr char kNodesRange[] =
     "Erro: o n\xfa"

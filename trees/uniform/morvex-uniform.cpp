@@ -24,7 +24,9 @@
 
 #include "morvex-texts.h"
 #include "morvex-uniform-texts.h"
+#include "memory-budget.h"
 #include "progress.h"
+#include "run-plan.h"
 #include "uniform-options.h"
 #include "uniform-output.h"
 #include "uniform-run.h"
@@ -75,6 +77,38 @@ void print_settings(const uniform_settings &s) {
   printf(kSettings, s.kind, (unsigned long long)s.nodes, s.trees, s.seed,
          s.seed_given ? "option" : "clock", (unsigned long long)s.first_tree, s.threads,
          s.table ? "table" : "averages");
+}
+
+/* The parts' first trees: the last part starts at T + R - R / P, which -o
+ * must take.  When it cannot the run stays one part, whose output is the
+ * same bytes, since the parts of a run merge into the bytes of the run. */
+int plan_part_count(const uniform_settings &s, run_plan::mode m) {
+  const int parts = run_plan::part_count(s.plan_parts, s.trees, m);
+  if (parts < 2) return parts;
+  const uint64_t last_first = s.first_tree + (uint64_t)s.trees -
+                              (uint64_t)run_plan::part_trees(s.trees, parts, parts - 1);
+  return last_first > kMaxFirstTree ? 1 : parts;
+}
+
+/* -P: the plan of the run split into parts that take consecutive trees of
+ * the one seed, for morvex-parallel; like -q, before any thread or memory
+ * is taken, and winning over it.  The parts are not weighed: a part takes
+ * what the run takes. */
+void print_plan(const uniform_settings &s) {
+  using run_plan::mode;
+  const mode m = s.query ? mode::settings : s.table ? mode::table : mode::averages;
+  run_plan::head h;
+  h.parts = plan_part_count(s, m);
+  h.mode = m;
+  h.tally_output = s.tally_output;
+  h.trees = s.trees;
+  h.seed = s.seed;
+  h.seed_given = s.seed_given;
+  h.first_tree = s.first_tree;
+  h.threads = s.threads;
+  h.part_memory = 0;
+  h.memory_at_hand = memory_at_hand_under("");
+  run_plan::write_plan(stdout, h, run_plan::split::first_trees);
 }
 
 std::atomic<bool> stop_requested{false};
@@ -154,6 +188,11 @@ int main(int argc, char **argv) {
   results_out = text_stream_for(stdout);
   messages_out = text_stream_for(stderr);
   const uniform_settings s = read_settings(argc, argv);
+  if (s.plan_parts != 0) {
+    print_plan(s);
+    check_output_written();
+    return 0;
+  }
   if (s.query) {
     print_settings(s);
     check_output_written();

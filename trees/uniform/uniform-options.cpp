@@ -6,6 +6,7 @@
 
 #include "decimal.h"
 #include "option-reader.h"
+#include "run-plan.h"
 #include "uniform-tree.h"
 
 namespace {
@@ -41,6 +42,10 @@ uniform_options_result read_value(char letter, const char *text, uniform_setting
       if (v < 1 || v > kMaxThreads) return UNIFORM_OPTIONS_THREADS_RANGE;
       s->threads = (int)v;
       return UNIFORM_OPTIONS_OK;
+    case 'P':
+      if (v < 1 || v > run_plan::kMaxParts) return UNIFORM_OPTIONS_USAGE;
+      s->plan_parts = (int)v;
+      return UNIFORM_OPTIONS_OK;
     default:  // 'o'
       if (v < 0 || (unsigned long long)v > kMaxFirstTree)
         return UNIFORM_OPTIONS_FIRST_RANGE;
@@ -67,12 +72,13 @@ bool set_flag(char letter, uniform_settings *s) {
 
 // Unlike morvex's table, this one refuses a letter outside it, and a lone
 // "-", even with nothing after them.
-constexpr option_letters kUniformLetters{"hTq", "Nrsjo", true};
+constexpr option_letters kUniformLetters{"hTq", "NrsjoP", true};
 
 }  // namespace
 
 uniform_settings default_uniform_settings(int seed, int threads) {
-  return uniform_settings{'\0', 100, 1000, seed, 0, threads, false, false, false, false};
+  return uniform_settings{'\0',  100,   1000,  seed,  0, threads,
+                          false, false, false, false, 0};
 }
 
 uniform_options_result read_uniform_options(int argc, const char *const *argv,

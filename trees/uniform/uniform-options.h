@@ -20,6 +20,7 @@ struct uniform_settings {
   bool tally_output;    // -T: the exact tallies of the run instead of its results
   bool query;           // -q
   bool seed_given;      // a -s value was read (else the seed is the clock's)
+  int plan_parts;       // -P: the plan of the run in this many parts, then stop; 0: none
 };
 
 inline constexpr int kMaxThreads = 1024;
@@ -27,14 +28,15 @@ inline constexpr uint64_t kMaxFirstTree = 100000000000000000ULL;  // 10^17
 
 enum uniform_options_result {
   UNIFORM_OPTIONS_OK,
-  UNIFORM_OPTIONS_USAGE,          // no or wrong kind, an unknown letter, a bad number
+  UNIFORM_OPTIONS_USAGE,          // no or wrong kind, an unknown letter, a bad number,
+                                  // a -P outside 1 .. 999999
   UNIFORM_OPTIONS_NODES_RANGE,    // -N outside 1 .. 2^48
   UNIFORM_OPTIONS_THREADS_RANGE,  // -j outside 1 .. kMaxThreads
   UNIFORM_OPTIONS_FIRST_RANGE,    // -o outside 0 .. kMaxFirstTree
 };
 
-// N = 100, R = 1000, first tree 0, `seed`, `threads` (the caller reads the
-// clock and counts the processors).
+// N = 100, R = 1000, first tree 0, no plan, `seed`, `threads` (the caller
+// reads the clock and counts the processors).
 uniform_settings default_uniform_settings(int seed, int threads);
 
 // Reads argv[1..argc-1] into *s (input and output), stopping at the first

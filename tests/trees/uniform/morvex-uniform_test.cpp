@@ -30,7 +30,7 @@ const std::string kMerge = MORVEX_MERGE_PATH;
 TEST(MorvexUniformGolden, FixedTexts) {
   expect_fixed_texts({
       {kUsage,
-       "Uso: morvex-uniform {bp} -[hTq] -[Nrsjo]n\xfa"
+       "Uso: morvex-uniform {bp} -[hTq] -[NrsjoP]n\xfa"
        "mero\n"},
       {kNodesRange,
        "Erro: o n\xfa"
