@@ -157,13 +157,14 @@ TEST(MorvexModesGolden, CountsThatCannotBeHad) {
   }
 }
 
-// Output that cannot be written is a failure: a message and status 1, and a
-// drawing that was lost reports no measures.
+// Output that cannot be written, results, a drawing or a plan, is a failure:
+// a message and status 1, and a drawing that was lost reports no measures.
 TEST(MorvexModesGolden, LostOutputIsAnError) {
   const std::vector<std::string> runs[] = {{"p", "-N20", "-r3", "-s1"},
                                            {"b", "-h", "-N20", "-r3", "-s1"},
                                            {"p", "-d", "-N1"},
-                                           {"b", "-d", "-N9"}};
+                                           {"b", "-d", "-N9"},
+                                           {"p", "-N20", "-r10", "-P3"}};
   for (const std::vector<std::string> &args : runs) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     run_limits limits;

@@ -1,12 +1,13 @@
-// morvex -T and -q, the two lines other programs read of a morvex run: the
-// tallies record as golden cases, and the settings line against patterns,
-// since its memory fields differ from run to run.
+// morvex -T, -q and -P, what other programs read of a morvex run: the
+// tallies record as golden cases, the settings line and the plan's head
+// against patterns, since their memory fields differ from run to run.
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "line_patterns.h"
 #include "morvex-texts.h"
 #include "run_program.h"
 
@@ -58,29 +59,6 @@ TEST(MorvexTallies, Golden) {
   for (const golden_case &c : cases) expect_golden(kMorvex, c);
 }
 
-// Whether `word` is what `pattern` asks for: "<n>" a decimal integer,
-// "<n+>" one that is not 0, "<n->" one perhaps with a minus, "<n|unknown>"
-// a decimal integer or "unknown"; any other pattern, itself.
-bool word_matches(const std::string &word, const std::string &pattern) {
-  if (pattern == "<n|unknown>") return word == "unknown" || word_matches(word, "<n>");
-  if (pattern == "<n->")
-    return word_matches(word[0] == '-' ? word.substr(1) : word, "<n>");
-  if (pattern == "<n+>") return word_matches(word, "<n>") && word != "0";
-  if (pattern != "<n>") return word == pattern;
-  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
-         (word == "0" || word[0] != '0');
-}
-
-// A line of words, one space between them, against a line of patterns.
-bool line_matches(const std::string &line, const std::string &patterns) {
-  if (line.empty() || line.back() != '\n') return false;
-  std::istringstream words(line.substr(0, line.size() - 1)), wanted(patterns);
-  std::string word, pattern;
-  while (wanted >> pattern)
-    if (!(words >> word) || !word_matches(word, pattern)) return false;
-  return !(words >> word) && line.find("  ") == std::string::npos && line[0] != ' ';
-}
-
 // -q: the settings as read, then the memory one run weighs before it takes
 // any (nonzero where the module takes a block for N) and the memory at hand,
 // which differs from run to run.
@@ -106,6 +84,11 @@ TEST(MorvexSettings, OneLineOfTheSettingsAsRead) {
        "morvex-settings 2 kind b nodes 3000 trees 5 seed -2 seed-from option mode "
        "averages output tallies memory-need <n+>" +
            memory_fields},
+      {"-P with no digits is no plan",
+       {"b", "-N10", "-Pabc", "-P", "-r3", "-s4", "-q"},
+       "morvex-settings 2 kind b nodes 10 trees 3 seed 4 seed-from option mode averages "
+       "output results memory-need <n+>" +
+           memory_fields},
       {"a seed from the clock, and N = 0 of kind p takes nothing",
        {"p", "-sabc", "-N0", "-q"},
        "morvex-settings 2 kind p nodes 0 trees 1000 seed <n-> seed-from clock mode "
@@ -123,4 +106,116 @@ TEST(MorvexSettings, OneLineOfTheSettingsAsRead) {
   EXPECT_FALSE(line_matches("a 1 b\n", "a <n>"));
   EXPECT_FALSE(line_matches("a  1\n", "a <n>"));
   EXPECT_FALSE(line_matches("a 0\n", "a <n+>"));
+}
+
+// -P: the plan of the run split into parts, as morvex-parallel reads it: the
+// head (memory fields as patterns), then one line a part, each with a seed
+// of its own.
+TEST(MorvexPlan, TheRunSplitIntoParts) {
+  const auto head = [](const std::string &parts, const std::string &rest) {
+    return "morvex-plan 1 parts " + parts + " " + rest +
+           " first-tree 0 threads 1 part-memory <n+> memory-at-hand <n|unknown>";
+  };
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string head;   // patterns, as line_matches takes them
+    std::string parts;  // the part lines, byte for byte
+  } cases[] = {
+      {"the seeds of the parts wrap past INT_MAX",
+       {"p", "-N100", "-r10", "-s2147483646", "-P3"},
+       head("3",
+            "mode averages output results trees 10 seed 2147483646 seed-from option"),
+       "part 0 of 3 (-r4 -s2147483646)\t4\t2147483646\n"
+       "part 1 of 3 (-r3 -s2147483647)\t3\t2147483647\n"
+       "part 2 of 3 (-r3 -s-2147483648)\t3\t-2147483648\n"},
+      {"fewer trees than parts asked: a part a tree; tables and tallies",
+       {"b", "-N50", "-r2", "-s-7", "-h", "-T", "-P5"},
+       head("2", "mode table output tallies trees 2 seed -7 seed-from option"),
+       "part 0 of 2 (-r1 -s-7)\t1\t-7\npart 1 of 2 (-r1 -s-6)\t1\t-6\n"},
+      {"one part is the run; the most parts, the last -P winning",
+       {"b", "-N10", "-r7", "-s0", "-P999999", "-P1"},
+       head("1", "mode averages output results trees 7 seed 0 seed-from option"),
+       "part 0 of 1 (-r7 -s0)\t7\t0\n"},
+      {"-P999999 is taken",
+       {"p", "-r3", "-s1", "-P999999"},
+       head("3", "mode averages output results trees 3 seed 1 seed-from option"),
+       "part 0 of 3 (-r1 -s1)\t1\t1\npart 1 of 3 (-r1 -s2)\t1\t2\n"
+       "part 2 of 3 (-r1 -s3)\t1\t3\n"},
+      {"-P with no digits leaves the plan asked for",
+       {"p", "-r2", "-s1", "-P2", "-Px"},
+       head("2", "mode averages output results trees 2 seed 1 seed-from option"),
+       "part 0 of 2 (-r1 -s1)\t1\t1\npart 1 of 2 (-r1 -s2)\t1\t2\n"},
+      {"no tree: nothing to split",
+       {"p", "-r0", "-s1", "-P4"},
+       head("0", "mode averages output results trees 0 seed 1 seed-from option"),
+       ""},
+      {"a negative R: nothing to split",
+       {"b", "-r-5", "-s1", "-h", "-P4"},
+       head("0", "mode table output results trees -5 seed 1 seed-from option"),
+       ""},
+      {"a drawing is not split",
+       {"b", "-d", "-h", "-s1", "-P4"},
+       head("0", "mode drawing output results trees 1000 seed 1 seed-from option"),
+       ""},
+      {"-q with -P: the plan, of the settings, over a drawing",
+       {"p", "-q", "-d", "-s1", "-P4"},
+       head("0", "mode settings output results trees 1000 seed 1 seed-from option"),
+       ""},
+      {"a seed from the clock",
+       {"p", "-r0", "-P4"},
+       head("0", "mode averages output results trees 0 seed <n-> seed-from clock"),
+       ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result r = run_program(kMorvex, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const size_t end_of_head = r.out.find('\n') + 1;
+    EXPECT_TRUE(line_matches(r.out.substr(0, end_of_head), c.head)) << r.out;
+    EXPECT_EQ(r.out.substr(end_of_head), c.parts);
+  }
+}
+
+TEST(MorvexPlan, PartsOutsideTheirRangeAreUsageErrors) {
+  const golden_case cases[] = {
+      {"no part", {"p", "-r10", "-P0"}, "", "", morvex_text::kUsage, 1},
+      {"a million parts", {"p", "-r10", "-P1000000"}, "", "", morvex_text::kUsage, 1},
+      {"a negative count", {"b", "-P-1"}, "", "", morvex_text::kUsage, 1},
+      {"past the int range", {"b", "-P4294967297"}, "", "", morvex_text::kUsage, 1},
+      {"with -q too", {"b", "-q", "-P0"}, "", "", morvex_text::kUsage, 1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMorvex, c);
+}
+
+// 1000 trees in 64 parts, read back: every tree in exactly one part, the
+// parts differing by one tree at most and the larger first, part i of seed
+// S + i, and each part's name its own options.
+TEST(MorvexPlan, EveryTreeInOnePart) {
+  const run_result r = run_program(kMorvex, {"b", "-N20", "-r1000", "-s-40", "-P64"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("morvex-plan 1 parts 64 mode averages ", 0), 0u) << line;
+  int parts = 0, trees = 0, previous = 1000;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    const size_t tab = line.find('\t'), second_tab = line.find('\t', tab + 1);
+    ASSERT_NE(second_tab, std::string::npos);
+    const int part_trees = std::stoi(line.substr(tab + 1));
+    const int seed = std::stoi(line.substr(second_tab + 1));
+    EXPECT_EQ(seed, -40 + parts);
+    EXPECT_EQ(line.substr(0, tab), "part " + std::to_string(parts) + " of 64 (-r" +
+                                       std::to_string(part_trees) + " -s" +
+                                       std::to_string(seed) + ")");
+    EXPECT_TRUE(part_trees == 15 || part_trees == 16);
+    EXPECT_LE(part_trees, previous);
+    previous = part_trees;
+    trees += part_trees;
+    parts++;
+  }
+  EXPECT_EQ(parts, 64);
+  EXPECT_EQ(trees, 1000);
 }

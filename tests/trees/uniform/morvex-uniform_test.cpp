@@ -1,8 +1,9 @@
 // morvex-uniform's command line and output: golden cases compared byte for
 // byte, the progress line and the texts on terminals, runs checked against
-// the module measured in this process, and the parts of a run merged by
-// morvex-merge into the run.
+// the module measured in this process, the parts of a run merged by
+// morvex-merge into the run, and the plan of those parts (-P).
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "fixed_texts.h"
 #include "formatted.h"
+#include "line_patterns.h"
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
 #include "morvex-uniform-texts.h"
@@ -90,6 +92,10 @@ TEST(MorvexUniformGolden, Errors) {
        kFirstTreeRange,
        1},
       {"a bad value after a good query", {"p", "-q", "-N0"}, "", "", kNodesRange, 1},
+      {"a plan of no part", {"b", "-P0"}, "", "", kUsage, 1},
+      {"a plan of a million parts", {"b", "-P1000000"}, "", "", kUsage, 1},
+      {"a plan of a negative count", {"p", "-P-1"}, "", "", kUsage, 1},
+      {"a bad value after a plan", {"b", "-P2", "-j0"}, "", "", kThreadsRange, 1},
   };
   for (const golden_case &c : cases) expect_golden(kProgram, c);
 }
@@ -395,6 +401,135 @@ TEST(MorvexUniform, PartsMergeIntoTheSingleRun) {
                          .c_str()),
            1});
     }
+}
+
+// -P: the plan of the run split into parts that take consecutive trees of
+// the one seed, as morvex-parallel reads it: the head (the memory at hand as
+// a pattern), then one line a part.
+TEST(MorvexUniformPlan, TheRunSplitIntoParts) {
+  const std::string at_hand = " part-memory 0 memory-at-hand <n|unknown>";
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string head;   // patterns, as line_matches takes them
+    std::string parts;  // the part lines, byte for byte
+  } cases[] = {
+      {"tables and tallies in two parts from tree 3",
+       {"b", "-N10", "-r5", "-s7", "-o3", "-j2", "-h", "-T", "-P2"},
+       "morvex-plan 1 parts 2 mode table output tallies trees 5 seed 7 seed-from option "
+       "first-tree 3 threads 2" +
+           at_hand,
+       "part 0 of 2 (-r3 -s7 -o3)\t3\t7\t3\npart 1 of 2 (-r2 -s7 -o6)\t2\t7\t6\n"},
+      {"fewer trees than parts asked: a part a tree",
+       {"p", "-r3", "-s-2147483648", "-j1", "-P999999"},
+       "morvex-plan 1 parts 3 mode averages output results trees 3 seed -2147483648 "
+       "seed-from option first-tree 0 threads 1" +
+           at_hand,
+       "part 0 of 3 (-r1 -s-2147483648 -o0)\t1\t-2147483648\t0\n"
+       "part 1 of 3 (-r1 -s-2147483648 -o1)\t1\t-2147483648\t1\n"
+       "part 2 of 3 (-r1 -s-2147483648 -o2)\t1\t-2147483648\t2\n"},
+      {"the last part starts at the last first tree -o takes",
+       {"p", "-o99999999999999998", "-r4", "-s5", "-j1", "-P2"},
+       "morvex-plan 1 parts 2 mode averages output results trees 4 seed 5 seed-from "
+       "option first-tree 99999999999999998 threads 1" +
+           at_hand,
+       "part 0 of 2 (-r2 -s5 -o99999999999999998)\t2\t5\t99999999999999998\n"
+       "part 1 of 2 (-r2 -s5 -o100000000000000000)\t2\t5\t100000000000000000\n"},
+      {"past it, one part: the run itself",
+       {"p", "-o100000000000000000", "-r4", "-s5", "-j1", "-P2"},
+       "morvex-plan 1 parts 1 mode averages output results trees 4 seed 5 seed-from "
+       "option first-tree 100000000000000000 threads 1" +
+           at_hand,
+       "part 0 of 1 (-r4 -s5 -o100000000000000000)\t4\t5\t100000000000000000\n"},
+      {"no tree: nothing to split",
+       {"b", "-r0", "-s1", "-j4", "-P3"},
+       "morvex-plan 1 parts 0 mode averages output results trees 0 seed 1 seed-from "
+       "option first-tree 0 threads 4" +
+           at_hand,
+       ""},
+      {"-q with -P: the plan, of the settings",
+       {"b", "-h", "-q", "-s1", "-j4", "-P3"},
+       "morvex-plan 1 parts 0 mode settings output results trees 1000 seed 1 seed-from "
+       "option first-tree 0 threads 4" +
+           at_hand,
+       ""},
+      {"a seed from the clock, -P with no digits leaving the plan asked for",
+       {"b", "-r0", "-j4", "-P3", "-Px"},
+       "morvex-plan 1 parts 0 mode averages output results trees 0 seed <n-> seed-from "
+       "clock first-tree 0 threads 4" +
+           at_hand,
+       ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const run_result r = run_program(kProgram, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const size_t end_of_head = r.out.find('\n') + 1;
+    EXPECT_TRUE(line_matches(r.out.substr(0, end_of_head), c.head)) << r.out;
+    EXPECT_EQ(r.out.substr(end_of_head), c.parts);
+  }
+  // -P with no digits, or with nothing after its letter, asks for no plan.
+  const run_result none = run_program(kProgram, {"b", "-Px", "-P", "-q", "-r2", "-j1"});
+  EXPECT_EQ(none.out.rfind("morvex-uniform-settings 1 ", 0), 0u) << none.out;
+}
+
+// 1000 trees from tree 40 in 64 parts, read back: the parts take the trees
+// 40 .. 1039 one after another, each of the one seed, differing by one
+// tree at most and the larger first, each part's name its own options.
+TEST(MorvexUniformPlan, ThePartsTakeConsecutiveTrees) {
+  const run_result r =
+      run_program(kProgram, {"p", "-N20", "-r1000", "-s9", "-o40", "-P64"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line.rfind("morvex-plan 1 parts 64 mode averages ", 0), 0u) << line;
+  int parts = 0, previous = 1000;
+  unsigned long long next_tree = 40;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    std::istringstream fields(line.substr(line.find('\t') + 1));
+    int trees = 0, seed = 0;
+    unsigned long long first = 0;
+    ASSERT_TRUE(fields >> trees >> seed >> first);
+    EXPECT_EQ(seed, 9);
+    EXPECT_EQ(first, next_tree);
+    EXPECT_EQ(line.substr(0, line.find('\t')),
+              "part " + std::to_string(parts) + " of 64 (-r" + std::to_string(trees) +
+                  " -s9 -o" + std::to_string(first) + ")");
+    EXPECT_TRUE(trees == 15 || trees == 16);
+    EXPECT_LE(trees, previous);
+    previous = trees;
+    next_tree += (unsigned long long)trees;
+    parts++;
+  }
+  EXPECT_EQ(parts, 64);
+  EXPECT_EQ(next_tree, 1040u);
+}
+
+// The parts a plan names, run with -T and merged, print the one run's
+// bytes: the plan is the split that PartsMergeIntoTheSingleRun makes by hand.
+TEST(MorvexUniformPlan, ItsPartsMergeIntoTheRun) {
+  const std::vector<std::string> run{"b", "-N300", "-r50", "-s3", "-o11", "-h", "-j2"};
+  std::vector<std::string> plan_run = run;
+  plan_run.push_back("-P7");
+  const run_result plan = run_program(kProgram, plan_run);
+  ASSERT_EQ(plan.status, 0) << plan.err;
+  std::istringstream lines(plan.out);
+  std::string line, parts;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line.substr(line.find('\t') + 1));
+    std::string trees, seed, first;
+    ASSERT_TRUE(fields >> trees >> seed >> first) << line;
+    parts += run_program(kProgram, {"b", "-N300", "-h", "-j2", "-T", "-r" + trees,
+                                    "-s" + seed, "-o" + first})
+                 .out;
+  }
+  const run_result merged = run_program(kMerge, {}, parts);
+  EXPECT_EQ(merged.err, "");
+  EXPECT_EQ(visible_bytes(merged.out), visible_bytes(run_program(kProgram, run).out));
 }
 
 }  // namespace
