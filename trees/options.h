@@ -23,7 +23,7 @@ struct morvex_settings {
   bool tally_output = false;     // -T: the run's exact tallies, not its results
   bool query = false;            // -q: the settings as read, then stop
   bool seed_given = false;       // a -s value was read (else the clock's)
-  int plan_parts = 0;            // -P: the plan of the run in this many parts, then stop
+  int plan_parts = 0;            // -P: the plan of the run in this many parts; 0: none
   // Each text holds at most sizeof - 1 characters; the default literal fills
   // the whole array, the spaces behind its terminator only reserving room.
   char node_label[20] = "\\Tc*{2pt}\0         ";

@@ -79,9 +79,10 @@ void print_settings(const uniform_settings &s) {
          s.table ? "table" : "averages");
 }
 
-/* The parts' first trees: the last part starts at T + R - R / P, which -o
- * must take.  When it cannot the run stays one part, whose output is the
- * same bytes, since the parts of a run merge into the bytes of the run. */
+/* The parts of the plan, as run_plan counts them, but one when the last
+ * part would start past the first tree -o takes (at T + R - R / P): the
+ * one part is the run itself, which prints the bytes its parts would
+ * merge into. */
 int plan_part_count(const uniform_settings &s, run_plan::mode m) {
   const int parts = run_plan::part_count(s.plan_parts, s.trees, m);
   if (parts < 2) return parts;
