@@ -275,6 +275,8 @@ void print_plan(const morvex_settings &s) {
                            : mode::averages;
   run_plan::head h;
   h.parts = run_plan::part_count(s.plan_parts, s.trees, m);
+  h.kind = s.kind;
+  h.nodes = s.nodes;
   h.mode = m;
   h.tally_output = s.tally_output;
   h.trees = s.trees;

@@ -7,11 +7,12 @@
 
 namespace run_plan_text {
 
-// The head: parts, mode, output, trees, seed, where the seed came from,
-// first tree, threads, the memory one part takes, the memory at hand (a
-// number or "unknown").
+// The head: parts, how they share the trees ("seeds" or "first-trees"), kind, nodes,
+// mode, output, trees, seed, where the seed came from, first tree, threads, the memory
+// one part takes, the memory at hand (a number or "unknown").
 inline constexpr char kHead[] =
-    "morvex-plan 1 parts %d mode %s output %s trees %d seed %d seed-from %s "
+    "morvex-plan 1 parts %d split %s kind %c nodes %lld mode %s output %s trees %d "
+    "seed %d seed-from %s "
     "first-tree %llu threads %d part-memory %llu memory-at-hand %s\n";
 
 // A part of morvex's split, which gives each part a seed of its own: the

@@ -48,8 +48,9 @@ void write_plan(FILE *out, const head &h, split how) {
   char at_hand[24] = "unknown";
   if (h.memory_at_hand != ULLONG_MAX)
     snprintf(at_hand, sizeof at_hand, "%llu", printed_bytes(h.memory_at_hand));
-  fprintf(out, run_plan_text::kHead, h.parts, mode_word(h.mode),
-          h.tally_output ? "tallies" : "results", h.trees, h.seed,
+  fprintf(out, run_plan_text::kHead, h.parts,
+          how == split::seeds ? "seeds" : "first-trees", h.kind, h.nodes,
+          mode_word(h.mode), h.tally_output ? "tallies" : "results", h.trees, h.seed,
           h.seed_given ? "option" : "clock", (unsigned long long)h.first_tree, h.threads,
           printed_bytes(h.part_memory), at_hand);
   uint64_t first = h.first_tree;

@@ -24,7 +24,9 @@ enum class split {
 };
 
 struct head {
-  int parts;  // P, as part_count gives it (0: no part lines)
+  int parts;        // P, as part_count gives it (0: no part lines)
+  char kind;        // 'b' or 'p'
+  long long nodes;  // N, as read (morvex's may be 0 or less: its module refuses it)
   run_plan::mode mode;
   bool tally_output;  // -T
   int trees;          // R, as read

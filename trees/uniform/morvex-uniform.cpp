@@ -100,6 +100,8 @@ void print_plan(const uniform_settings &s) {
   const mode m = s.query ? mode::settings : s.table ? mode::table : mode::averages;
   run_plan::head h;
   h.parts = plan_part_count(s, m);
+  h.kind = s.kind;
+  h.nodes = (long long)s.nodes;
   h.mode = m;
   h.tally_output = s.tally_output;
   h.trees = s.trees;

@@ -41,6 +41,9 @@ for args in "b -N1000 -r20 -s3" "p -N500 -r13 -s-4 -h" "b -N300 -r7 -s2147483647
     expect_alone_run "-p $parts -j $parts -- $args" "-p $parts -j $parts" "$args"
   done
 done
+# A run may start at the last first tree -o takes, where parts after the
+# first could not: it runs as one part.
+expect_alone_run "parts past the last first tree" "-p 2 -j 2" "b -N10 -r4 -s1 -o100000000000000000"
 # morvex-uniform's own reading of the arguments: kind by its first letter,
 # values glued, the last one winning, flags by their letter.
 expect_alone_run "morvex-uniform's own reading" "-p 3 -j 3" "bx -N5 -N+400x -r9 -o -r12 -s2 -hh -Tx -j"
@@ -60,16 +63,16 @@ cp "$work/out" "$work/first-ten"
   record_failure "-T then the trees after them: the merge failed: $(cat "$work/err")"
 same_as "$work/expected" "-T then the trees after them"
 
-# The parts keep the seed and take the trees one after the other; here they
-# share the threads asked (or one a processor), each at least one, and on
-# other hosts each takes them all.
+# The parts keep the seed and take the trees one after the other; here
+# those at once share the threads asked (or one a processor), each the
+# same share rounded up, and on other hosts each takes them all.
 cat >"$work/logging-uniform" <<EOS
 #!/bin/sh
 case " \$* " in *" -T "*) echo "\$*" >>"$work/parts-run" ;; esac
 exec "$uniform" "\$@"
 EOS
 chmod +x "$work/logging-uniform"
-for case in "-p 4 -j 4|p -N60 -r14 -s7 -o5 -j6 -h|-r4 -s7 -o5 -j2,-r4 -s7 -o9 -j2,-r3 -s7 -o13 -j1,-r3 -s7 -o16 -j1" \
+for case in "-p 4 -j 4|p -N60 -r14 -s7 -o5 -j6 -h|-r4 -s7 -o5 -j2,-r4 -s7 -o9 -j2,-r3 -s7 -o13 -j2,-r3 -s7 -o16 -j2" \
   "-p 3 -j 3|b -N60 -r3 -s1 -j2|-r1 -s1 -o0 -j1,-r1 -s1 -o1 -j1,-r1 -s1 -o2 -j1" \
   "-p 2 -j 2 -S 2/alpha|p -N60 -r5 -s2 -j5 -o3|-r3 -s2 -o3 -j5,-r2 -s2 -o6 -j5"; do
   options=${case%%|*} rest=${case#*|}
@@ -103,13 +106,8 @@ expect_refusal "morvex-uniform's usage" "Uso: morvex-uniform {bp}" -p 2 -j 2 -u 
 expect_refusal "morvex-uniform's usage before -q" "Uso: morvex-uniform {bp}" -p 2 -j 2 -u -- p -d -q
 expect_refusal "morvex-uniform's range of N" "(-N) vai de 1 a" -p 2 -j 2 -u -- b -N0 -r4 -s1
 expect_refusal "no arguments for morvex-uniform" "morvex-uniform's arguments are missing" -p 2 -j 2 -u --
-# A run may start at the last first tree -o takes; its parts after it
-# could not.
-expect_refusal "parts past the last first tree" \
-  "does not take -o100000000000000002, the first tree of the last of 2 parts" \
-  -p 2 -j 2 -u -- b -N10 -r4 -s1 -o100000000000000000
 MORVEX_UNIFORM=$(dirname "$uniform")/morvex expect_refusal "morvex named as morvex-uniform" \
-  "does not tell its settings (-q) as this runner reads them: is it morvex-uniform" -p 2 -j 2 -u -- p -N10 -r4 -s1
+  "does not tell its plan (-P) as this runner reads it: is it morvex-uniform" -p 2 -j 2 -u -- p -N10 -r4 -s1
 
 # Parts that fail, are killed, end well without their tallies, or with
 # tallies of other trees or of another seed, which would merge without a
@@ -146,9 +144,9 @@ done
 # Paths that GNU parallel would read as code or as its replacement strings:
 # the bytes of the run alone.
 "$uniform" p -N20 -r7 -s1 -h -o3 >"$work/plain"
-paths_as_data "$uniform" "0 3 1 3 5
-1 2 1 6 5
-2 2 1 8 5" -p 3 -j 3 -u -- p -N20 -r7 -s1 -h -o3 -j15
+paths_as_data "$uniform" "$(printf 'part 0 of 3 (-r3 -s1 -o3)\t3\t1\t3
+part 1 of 3 (-r2 -s1 -o6)\t2\t1\t6
+part 2 of 3 (-r2 -s1 -o8)\t2\t1\t8')" -p 3 -j 3 -u -- p -N20 -r7 -s1 -h -o3 -j15
 
 # A reader that is gone before the output: the runner ends as
 # morvex-uniform does, by SIGPIPE (status 141), without a message.

@@ -179,17 +179,17 @@ expect_refusal "-p last" "-p needs a number of parts" -p
 expect_refusal "-j last" "-j needs a number of parts at once" -j
 expect_refusal "an empty number of parts" "-p wants a number of parts from 1 to 999999, not ''" \
   -p '' -- p -N10 -r4 -s1
-# A program whose settings line (-q) is not morvex's, down to one field
-# that is no number: refused in the runner's own words alone.
-cat >"$work/odd-settings-morvex" <<EOS
+# A program whose plan (-P) is not morvex's, down to one field that is no
+# number: refused in the runner's own words alone.
+cat >"$work/odd-plan-morvex" <<EOS
 #!/bin/sh
-case " \$* " in *" -q "*) "$morvex" "\$@" | sed 's/ seed [^ ]* / seed x /'; exit ;; esac
+case " \$* " in *" -P"*) "$morvex" "\$@" | sed '1s/ seed [^ ]* / seed x /'; exit ;; esac
 exec "$morvex" "\$@"
 EOS
-chmod +x "$work/odd-settings-morvex"
-MORVEX=$work/odd-settings-morvex expect_refusal "a settings line with a seed of x" \
-  "does not tell its settings (-q) as this runner reads them: is it morvex" -p 2 -j 2 -- p -N10 -r4 -s1
-[ "$(wc -l <"$work/err")" = 1 ] || record_failure "a settings line with a seed of x: said $(cat "$work/err")"
+chmod +x "$work/odd-plan-morvex"
+MORVEX=$work/odd-plan-morvex expect_refusal "a plan with a seed of x" \
+  "does not tell its plan (-P) as this runner reads it: is it morvex" -p 2 -j 2 -- p -N10 -r4 -s1
+[ "$(wc -l <"$work/err")" = 1 ] || record_failure "a plan with a seed of x: said $(cat "$work/err")"
 expect_refusal "an empty ssh login" "-S wants one ssh login" -S '' -- p -N10 -r4 -s1
 expect_refusal "two ssh logins in one" "-S wants one ssh login" -S ':
 :' -- p -N10 -r4 -s1
@@ -315,9 +315,9 @@ PARALLEL_SSH=$work/ssh-here expect_refusal "no host that takes a part" \
 # the same bytes as a plain run.
 run "a plain run" 0 -p 3 -j 3 -- p -N20 -r7 -s1 -h
 cp "$work/out" "$work/plain"
-paths_as_data "$morvex" "0 3 1
-1 2 2
-2 2 3" -p 3 -j 3 -- p -N20 -r7 -s1 -h
+paths_as_data "$morvex" "$(printf 'part 0 of 3 (-r3 -s1)\t3\t1
+part 1 of 3 (-r2 -s2)\t2\t2
+part 2 of 3 (-r2 -s3)\t2\t3')" -p 3 -j 3 -- p -N20 -r7 -s1 -h
 
 # A reader that is gone before the output: the runner ends as morvex does,
 # by SIGPIPE (status 141), without a message, its directory removed.

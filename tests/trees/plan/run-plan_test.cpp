@@ -18,7 +18,9 @@ namespace {
 TEST(RunPlan, FixedTexts) {
   expect_fixed_texts({
       {run_plan_text::kHead,
-       "morvex-plan 1 parts %d mode %s output %s trees %d seed %d seed-from %s "
+       "morvex-plan 1 parts %d split %s kind %c nodes %lld mode %s output %s trees %d "
+       "seed %d "
+       "seed-from %s "
        "first-tree %llu threads %d part-memory %llu memory-at-hand %s\n"},
       {run_plan_text::kSeedPart, "part %d of %d (-r%d -s%d)\t%d\t%d\n"},
       {run_plan_text::kFirstTreePart, "part %d of %d (-r%d -s%d -o%llu)\t%d\t%d\t%llu\n"},
@@ -46,6 +48,8 @@ TEST(RunPlan, PartCount) {
 run_plan::head plan_of(int parts, int trees, uint64_t first_tree) {
   run_plan::head h;
   h.parts = parts;
+  h.kind = 'b';
+  h.nodes = 281474976710656;
   h.mode = run_plan::mode::table;
   h.tally_output = true;
   h.trees = trees;
@@ -69,7 +73,9 @@ std::string written(const run_plan::head &h, run_plan::split how) {
 TEST(RunPlan, FirstTreesPast32Bits) {
   EXPECT_EQ(
       written(plan_of(2, INT_MAX, 99999999999999999ull), run_plan::split::first_trees),
-      "morvex-plan 1 parts 2 mode table output tallies trees 2147483647 seed -3 "
+      "morvex-plan 1 parts 2 split first-trees kind b nodes 281474976710656 mode table "
+      "output tallies "
+      "trees 2147483647 seed -3 "
       "seed-from clock first-tree 99999999999999999 threads 8 part-memory 0 "
       "memory-at-hand 0\n"
       "part 0 of 2 (-r1073741824 -s-3 -o99999999999999999)\t1073741824\t-3\t"
@@ -97,7 +103,9 @@ TEST(RunPlan, ByteCounts) {
     h.part_memory = c.part_memory;
     h.memory_at_hand = c.at_hand;
     EXPECT_EQ(written(h, run_plan::split::seeds),
-              "morvex-plan 1 parts 0 mode table output tallies trees 5 seed -3 seed-from "
+              "morvex-plan 1 parts 0 split seeds kind b nodes 281474976710656 mode table "
+              "output tallies "
+              "trees 5 seed -3 seed-from "
               "clock first-tree 0 threads 8 " +
                   std::string(c.printed) + "\n");
   }

@@ -132,7 +132,7 @@ fi
 cat >"$work/failing-morvex" <<EOS
 #!/bin/sh
 case " \$* " in
-  *" -q "*) ;;
+  *" -P"*) ;;
   *" -N100 "*) echo "failing-morvex: no trees of 100 keys today" >&2; exit 1 ;;
 esac
 exec "$bin/morvex" "\$@"
@@ -227,11 +227,11 @@ fi
 
 # Signals while a size is measured: the sweep stops it (its parts too),
 # removes its directory and ends by the same signal.  The parts announce
-# themselves, then wait; morvex-parallel's question (-q) is answered.
+# themselves, then wait; morvex-parallel's question for the plan (-P) is answered.
 cat >"$work/slow-morvex" <<EOS
 #!/bin/sh
 case " \$* " in
-  *" -q "*) ;;
+  *" -P"*) ;;
   *" -T "*) touch "$work/started.\$\$"; sleep 300 ;;
 esac
 exec "$bin/morvex" "\$@"
