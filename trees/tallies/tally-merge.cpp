@@ -9,6 +9,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <tuple>
@@ -56,9 +57,11 @@ struct merger {
   std::string first_place, second_place, first_no_trees_place, last_place;
   int first_record_seed = 0, first_record_trees = 0;
   uint64_t first_record_first_tree = 0;
-  int64_t all_trees = 0;            // the sum of every R, negative ones too
-  std::vector<std::string> inputs;  // the names of the inputs, escaped
-  std::vector<tree_range> ranges;   // of the records that hold trees
+  int64_t all_trees = 0;                // the sum of every R, negative ones too
+  std::vector<std::string> inputs;      // the names of the inputs, escaped
+  unsigned long long input_blocks = 0;  // the names' own blocks, past a string's buffer
+  std::vector<tally_input_seen> *seen = nullptr;  // null: not asked for
+  std::vector<tree_range> ranges;                 // of the records that hold trees
   table_merge heights, ipls;
   // The record being added, whose tables are held until each is merged;
   // null while the reader reads the next, which counts its own.
@@ -83,13 +86,19 @@ bool add_checked(merger *m, int64_t *total, int64_t more, const std::string &pla
   return true;
 }
 
-// The bytes the merge holds: its tables, the record's and its ranges.
+// The bytes the merge holds: its tables, the record's, its ranges, and the
+// inputs' names and what was seen of them.
 unsigned long long held_bytes(const merger &m) {
   size_t entries = m.heights.rows.capacity() + m.ipls.rows.capacity();
   if (m.record != nullptr)
     entries += m.record->heights.capacity() + m.record->ipls.capacity();
-  return (unsigned long long)entries * sizeof(tally_entry) +
-         (unsigned long long)m.ranges.capacity() * sizeof(tree_range);
+  unsigned long long held =
+      (unsigned long long)entries * sizeof(tally_entry) +
+      (unsigned long long)m.ranges.capacity() * sizeof(tree_range) +
+      (unsigned long long)m.inputs.capacity() * sizeof(std::string) + m.input_blocks;
+  if (m.seen != nullptr)
+    held += (unsigned long long)m.seen->capacity() * sizeof(tally_input_seen);
+  return held;
 }
 
 bool memory_allows(merger *m, unsigned long long bytes) {
@@ -405,9 +414,22 @@ bool add_record(merger *m, run_tallies &t, const std::string &place) {
                        merge_table(m, &m->ipls, &t.ipls, place));
 }
 
+// A vector about to take one more element of `size` bytes: whether the
+// block it then grows to fits beside what the merge holds.
+template <class T>
+bool room_for_one_more(merger *m, const std::vector<T> &v, unsigned long long more) {
+  if (v.size() < v.capacity()) return memory_allows(m, more);
+  const unsigned long long grown = 2 * (unsigned long long)v.capacity() + 16;
+  return memory_allows(m, grown * sizeof(T) + more);
+}
+
 // `name` is escaped.
 bool read_stream(merger *m, FILE *in, const std::string &name) {
+  const unsigned long long block = name.size() > 15 ? name.size() + 1 : 0;
+  if (!room_for_one_more(m, m->inputs, block))
+    return m->fail(formatted(kRecordsTooMany, name.c_str()));
   m->inputs.push_back(name);
+  m->input_blocks += block;
   long line = 0;
   run_tallies t;
   std::string reason;
@@ -440,7 +462,20 @@ bool read_input(merger *m, const std::string &path) {
   FILE *in = fopen(path.c_str(), "r");
   if (in == nullptr)
     return m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
-  const bool read = read_stream(m, in, name);
+  bool read = read_stream(m, in, name);
+  if (read && m->seen != nullptr) {
+    struct stat st;
+    const off_t bytes = ftello(in);
+    if (fstat(fileno(in), &st) != 0 || bytes < 0) {
+      read = m->fail(formatted(kCannotRead, name.c_str(), strerror(errno)));
+    } else if (!room_for_one_more(m, *m->seen, 0)) {
+      read = m->fail(formatted(kRecordsTooMany, name.c_str()));
+    } else {
+      m->seen->push_back({(uint64_t)st.st_dev, (uint64_t)st.st_ino, (int64_t)bytes,
+                          (int64_t)st.st_size, (int64_t)st.st_mtim.tv_sec,
+                          (long)st.st_mtim.tv_nsec});
+    }
+  }
   fclose(in);
   return read;
 }
@@ -471,12 +506,15 @@ double standard_error_of_mean(int64_t trees, int64_t sum, unsigned __int128 squa
 }
 
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
-                        std::string *why, const run_asked *asked) {
+                        std::string *why, const run_asked *asked,
+                        std::vector<tally_input_seen> *seen) {
   blocks_from_the_kernel();
   *out = merged_tallies{};
   merger m;
   m.out = out;
   m.why = why;
+  m.seen = seen;
+  if (seen != nullptr) seen->clear();
   for (const std::string &path : inputs)
     if (!read_input(&m, path)) return false;
   // A fold's place is the last record read, whose rows it takes in.
@@ -490,4 +528,12 @@ bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *
   if (asked != nullptr && !check_run_asked(&m, *asked)) return false;
   if (!out->squares) out->height_square_sum = out->ipl_square_sum = 0;
   return true;
+}
+
+bool tally_input_seen::is_file(int fd) const {
+  struct stat st;
+  return fstat(fd, &st) == 0 && (uint64_t)st.st_dev == device &&
+         (uint64_t)st.st_ino == inode && (int64_t)st.st_size == size &&
+         (int64_t)st.st_mtim.tv_sec == mtime_seconds &&
+         (long)st.st_mtim.tv_nsec == mtime_nanoseconds;
 }

@@ -18,7 +18,8 @@
  * as the tables hold, and the check of shared trees sorts the records.
  * Memory: the merged tables, 16 bytes an entry, up to twice that while rows
  * wait to be folded in, beside the tables of the record being merged (each
- * freed once merged), and 40 bytes a record of trees, all weighed against
+ * freed once merged), 40 bytes a record of trees, the inputs' names and,
+ * when asked for, 48 bytes an input of what was seen of it, all weighed against
  * the memory at hand as read once at the start (tally_memory).  Blocks of
  * 128 KiB and more are mapped and unmapped one by one (mallopt), so that
  * the heap keeps no freed pages the weighing does not see.  Prints
@@ -80,12 +81,29 @@ struct run_asked {
   uint64_t first_tree = 0;
 };
 
+/* What the merge saw of an input file once it had read it to its end: the
+ * file, the bytes read, and its size and modification time then, so that
+ * a caller that reads it again can tell, as far as the file system shows,
+ * whether it is still what was merged. */
+struct tally_input_seen {
+  uint64_t device, inode;
+  int64_t bytes, size;
+  int64_t mtime_seconds;
+  long mtime_nanoseconds;
+
+  // Whether the open file `fd` is that file, of that size and time.
+  bool is_file(int fd) const;
+};
+
 /* Reads every record of `inputs` in turn (paths; "-" is standard input)
  * into *out (output), checked and added up as above, and, when `asked` is
- * not null, checked to be that run.  False at the first fault, with *why
- * (output) giving its place ("name:line: ...", the name escaped) and its
- * reason (tallies-texts.h). */
+ * not null, checked to be that run.  When `seen` is not null it gets
+ * (output) what was seen of each input that is a path, in their order,
+ * weighed with the rest.  False at the first fault, with *why (output)
+ * giving its place ("name:line: ...", the name escaped) and its reason
+ * (tallies-texts.h). */
 bool merge_tally_inputs(const std::vector<std::string> &inputs, merged_tallies *out,
-                        std::string *why, const run_asked *asked = nullptr);
+                        std::string *why, const run_asked *asked = nullptr,
+                        std::vector<tally_input_seen> *seen = nullptr);
 
 #endif
