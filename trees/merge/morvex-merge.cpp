@@ -8,6 +8,10 @@
  * writes the merged sums, means, standard errors and tables as TSV for
  * scripts.  With -r R -s S (and -o F) the records must be exactly the run
  * of R trees of seed S (run_asked in tally-merge.h), or they are refused.
+ * With -P PLAN the inputs are the files of a plan's parts (run-plan.h), by
+ * their names, and the run asked for is the plan's; -T of a plan of seeds
+ * writes the parts' records as their files hold them, one after the other,
+ * which is what the run's parts wrote, where no single record is their run.
  *
  * The records are checked and added up by tally-merge.h; each mean is the
  * exact sum rounded to a double once and divided by the total R, as
@@ -16,6 +20,7 @@
  * that it rounds at every addition, while the merge rounds the exact sum
  * once, so there the merge is the nearer of the two.  Nothing is printed
  * until every input has been read and checked. */
+#include <errno.h>
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -28,8 +33,12 @@
 #include <vector>
 
 #include "morvex-merge-texts.h"
+#include "formatted.h"
 #include "morvex-texts.h"
 #include "results.h"
+#include "run-plan-texts.h"
+#include "run-plan.h"
+#include "tallies-texts.h"
 #include "tallies.h"
 #include "tally-merge.h"
 #include "terminal-text.h"
@@ -142,6 +151,8 @@ struct merge_settings {
   bool trees_given = false, seed_given = false, first_given = false;
   run_asked asked;
   std::vector<std::string> inputs;
+  const char *plan = nullptr;                      // -P
+  run_plan::split split = run_plan::split::seeds;  // the plan's
 };
 
 void read_run_value(const text_stream &err, char letter, const char *text,
@@ -183,12 +194,16 @@ merge_settings read_arguments(const text_stream &err, int argc, char **argv) {
       s.tsv = true;
     } else if (strchr("rso", arg[1]) != nullptr && (arg[2] != '\0' || i + 1 < argc)) {
       read_run_value(err, arg[1], arg[2] != '\0' ? arg + 2 : argv[++i], &s);
+    } else if (arg[1] == 'P' && s.plan == nullptr && (arg[2] != '\0' || i + 1 < argc)) {
+      s.plan = arg[2] != '\0' ? arg + 2 : argv[++i];
     } else {
       put_text(err, kUsage);
       exit(1);
     }
   }
-  if (s.tallies && s.tsv) {
+  // A plan names the inputs and the run itself.
+  if ((s.tallies && s.tsv) || (s.plan != nullptr && (!s.inputs.empty() || s.trees_given ||
+                                                     s.seed_given || s.first_given))) {
     put_text(err, kUsage);
     exit(1);
   }
@@ -196,20 +211,99 @@ merge_settings read_arguments(const text_stream &err, int argc, char **argv) {
     put_text(err, kRunOptionsTogether);
     exit(1);
   }
-  if (s.inputs.empty()) s.inputs.push_back("-");
+  if (s.inputs.empty() && s.plan == nullptr) s.inputs.push_back("-");
   return s;
+}
+
+/* -P: the plan read ("-" is standard input), its parts' names the inputs
+ * and its run the run asked for: a plan of seeds the parts of morvex
+ * (-r R -s S), a plan of first trees those of morvex-uniform from its
+ * first tree (-r R -s S -o F).  The names are weighed against the memory
+ * at hand as they grow; the merge, which reads the memory at hand once it
+ * starts, then finds them taken. */
+void read_plan_inputs(const text_stream &err, merge_settings *s) {
+  const bool standard_input = strcmp(s->plan, "-") == 0;
+  const std::string name =
+      standard_input ? std::string(tallies_text::kStandardInput) : escaped_bytes(s->plan);
+  FILE *in = standard_input ? stdin : fopen(s->plan, "r");
+  if (in == nullptr)
+    refuse(err, formatted(run_plan_text::kCannotRead, name.c_str(), strerror(errno)));
+  tally_memory memory;
+  run_plan::head h;
+  std::string why;
+  const bool read = run_plan::read_plan(
+      in, name, &h, &s->split, &s->inputs, &why,
+      [&memory](unsigned long long bytes) { return memory.allows(bytes); });
+  if (!standard_input) fclose(in);
+  if (!read) refuse(err, why);
+  if (h.parts == 0) refuse(err, formatted(kNoParts, name.c_str()));
+  // A part named "-" is a file of that name, not standard input.
+  for (std::string &part : s->inputs)
+    if (part == "-") part = "./-";
+  s->asked.trees = h.trees;
+  s->asked.seed = h.seed;
+  s->asked.first_tree = s->split == run_plan::split::first_trees ? h.first_tree : 0;
+  s->trees_given = s->seed_given = true;
+}
+
+[[noreturn]] void part_not_read_again(const text_stream &err, const std::string &name,
+                                      int error) {
+  print_text(err, kPartNotReadAgain, name.c_str(), strerror(error));
+  exit(1);
+}
+
+/* -T of a plan of seeds: each part's file copied as it is, in the plan's
+ * order, once every one has been merged, so that the records that go out
+ * are those checked.  A file that is not the one merged, as far as its
+ * device, inode, size and modification time and the bytes read again tell,
+ * stops the output there, incomplete, with status 1.  A block at a time:
+ * the records are not held. */
+void write_part_records(const text_stream &err, const std::vector<std::string> &paths,
+                        const std::vector<tally_input_seen> &seen) {
+  static char block[1 << 16];
+  for (size_t i = 0; i < paths.size(); i++) {
+    const std::string name = escaped_bytes(paths[i]);
+    FILE *in = fopen(paths[i].c_str(), "r");
+    if (in == nullptr) part_not_read_again(err, name, errno);
+    bool same = seen[i].is_file(fileno(in));
+    int64_t left = seen[i].bytes;
+    size_t got;
+    while (same && (got = fread(block, 1, sizeof block, in)) > 0) {
+      if ((int64_t)got > left) same = false;
+      const size_t kept = same ? got : (size_t)left;
+      if (fwrite(block, 1, kept, stdout) != kept) {
+        put_text(err, kWriteError);
+        exit(1);
+      }
+      left -= (int64_t)kept;
+    }
+    if (ferror(in)) part_not_read_again(err, name, errno);
+    if (!same || left != 0 || !seen[i].is_file(fileno(in))) {
+      print_text(err, kPartChanged, name.c_str());
+      exit(1);
+    }
+    fclose(in);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const text_stream out = text_stream_for(stdout), err = text_stream_for(stderr);
-  const merge_settings s = read_arguments(err, argc, argv);
+  merge_settings s = read_arguments(err, argc, argv);
+  if (s.plan != nullptr) read_plan_inputs(err, &s);
+  // -T of a plan of seeds copies the part files after the merge.
+  const bool part_records =
+      s.plan != nullptr && s.tallies && s.split == run_plan::split::seeds;
+  std::vector<tally_input_seen> seen;
   merged_tallies merged;
   std::string why;
-  if (!merge_tally_inputs(s.inputs, &merged, &why, s.trees_given ? &s.asked : nullptr))
+  if (!merge_tally_inputs(s.inputs, &merged, &why, s.trees_given ? &s.asked : nullptr,
+                          part_records ? &seen : nullptr))
     refuse(err, why);
-  if (s.tallies)
+  if (part_records)
+    write_part_records(err, s.inputs, seen);
+  else if (s.tallies)
     write_merged_tallies(err, merged);
   else if (s.tsv)
     write_tsv(merged);

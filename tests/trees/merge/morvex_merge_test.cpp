@@ -1,8 +1,12 @@
 // morvex-merge: a merged run against single runs of morvex, the sums of parts recomputed
 // here from the parts' own tables, records of version 1 beside version 2, the records of
-// morvex-uniform, and every record the merge refuses, as golden cases.
+// morvex-uniform, the parts of a plan (-P), and every record the merge refuses, as golden
+// cases.
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
 #include "morvex_expected.h"
+#include "run-plan-texts.h"
 #include "run_program.h"
 #include "tallies-texts.h"
 #include "tallies.h"
@@ -61,6 +66,7 @@ TEST(MorvexMergeGolden, FixedTexts) {
   expect_fixed_texts({
       {morvex_merge_text::kUsage,
        "Usage: morvex-merge [-T | -t] [-r R -s S [-o F]] [FILE...]\n"
+       "       morvex-merge [-T | -t] -P PLAN\n"
        "Merges the tallies of 'morvex -T' runs (standard input when no FILE, or -)\n"
        "into what one morvex run over all their trees prints.\n"
        "  -T  the tallies of that one run instead, when the records are its parts:\n"
@@ -68,7 +74,10 @@ TEST(MorvexMergeGolden, FixedTexts) {
        "  -t  the merged sums, means, standard errors and tables as TSV\n"
        "  -r R -s S  refuse records that are not exactly the run of R trees and\n"
        "      seed S: morvex's parts seeded S, S+1, ..., morvex-uniform's of seed S\n"
-       "  -o F  that morvex-uniform run's first tree (0 when not given)\n"},
+       "  -o F  that morvex-uniform run's first tree (0 when not given)\n"
+       "  -P PLAN  merge the part files that a plan of 'morvex -P' (or of\n"
+       "      morvex-uniform) names, in the current directory, checked to be its run;\n"
+       "      -T of a plan of seeds writes the parts' records one after the other\n"},
       {morvex_merge_text::kTsvHeader,
        "kind\tnodes\ttrees\tmeasure\tsum\tsquare-sum\tmean\tse\tvalue\tcount\n"},
       {morvex_merge_text::kOptionValue,
@@ -80,6 +89,15 @@ TEST(MorvexMergeGolden, FixedTexts) {
       {morvex_merge_text::kSquaresUnknown,
        "morvex-merge: -T: a record of version 1 without tables has no square sums, "
        "which the record of the run holds\n"},
+      {morvex_merge_text::kNoParts,
+       "%s: a plan of no parts (a run of no trees, a drawing or the settings): "
+       "nothing to merge"},
+      {morvex_merge_text::kPartChanged,
+       "morvex-merge: -T: %s changed since it was merged: the records on standard "
+       "output are incomplete\n"},
+      {morvex_merge_text::kPartNotReadAgain,
+       "morvex-merge: -T: cannot read %s again: %s: the records on standard output "
+       "are incomplete\n"},
       {morvex_merge_text::kWriteError, "morvex-merge: cannot write standard output\n"},
   });
 }
@@ -1463,6 +1481,327 @@ TEST(MorvexMergeLimits, RefusedOrRunInAGroup) {
                 r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
         << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kUniform = MORVEX_UNIFORM_PATH;
+
+// A directory of its own for the plan and its part files, and the current
+// directory while it lives, as morvex-parallel runs the merge in its own.
+class scratch_directory {
+ public:
+  scratch_directory() {
+    std::string pattern = testing::TempDir() + "/morvex_merge_plan_XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) ADD_FAILURE() << "mkdtemp";
+    path_ = pattern;
+    before_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~scratch_directory() {
+    std::filesystem::current_path(before_);
+    std::filesystem::remove_all(path_);
+  }
+  scratch_directory(const scratch_directory &) = delete;
+  scratch_directory &operator=(const scratch_directory &) = delete;
+
+ private:
+  std::filesystem::path path_, before_;
+};
+
+void write_file(const std::string &path, const std::string &text) {
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+std::string file_text(const std::string &path) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "r");
+  if (f == nullptr) return text;
+  char block[4096];
+  size_t got;
+  while ((got = fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  fclose(f);
+  return text;
+}
+
+std::string program_out(const std::string &program,
+                        const std::vector<std::string> &args) {
+  const run_result r = run_program(program, args);
+  EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
+  return r.out;
+}
+
+std::vector<std::string> fields_of(const std::string &line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == '\t')
+      fields.emplace_back();
+    else
+      fields.back().push_back(c);
+  }
+  return fields;
+}
+
+// A run split into parts as morvex-parallel splits it: the program's plan
+// (`args` and -P) into "plan", and each part's tallies, from the program
+// with `args` and the part's -r, -s (and -o) and -T, into the file the part
+// is named; the names in the plan's order.
+std::vector<std::string> run_in_parts(const std::string &program,
+                                      const std::vector<std::string> &args, int parts) {
+  const std::string plan = program_out(program, with(args, "-P" + std::to_string(parts)));
+  write_file("plan", plan);
+  std::vector<std::string> names;
+  std::istringstream lines(plan.substr(plan.find('\n') + 1));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = fields_of(line);
+    std::vector<std::string> part = args;
+    part.push_back("-r" + f[1]);
+    part.push_back("-s" + f[2]);
+    if (f.size() == 4) part.push_back("-o" + f[3]);
+    part.push_back("-T");
+    write_file(f[0], program_out(program, part));
+    names.push_back(f[0]);
+  }
+  return names;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a,
+                                const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A plan of seeds merges as its part files merge with -r and -s named one
+// by one, in each output; with -T its output is the part files one after
+// the other.
+TEST(MorvexMergePlan, SeedsAsTheFilesNamed) {
+  const struct {
+    std::vector<std::string> args;  // with -r and -s, which the plan splits
+    int parts;
+    std::string trees, seed;
+  } cases[] = {
+      {{"p", "-N30"}, 3, "10", "5"},
+      {{"b", "-N20", "-h"}, 4, "7", "2147483646"},  // seeds past INT_MAX wrap
+      {{"p", "-N9", "-h"}, 1, "25", "-1"},
+      {{"b", "-N5"}, 6, "6", "1"},  // a tree a part
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " -P" + std::to_string(c.parts));
+    const scratch_directory dir;
+    const std::vector<std::string> names =
+        run_in_parts(kMorvex, joined(c.args, {"-r" + c.trees, "-s" + c.seed}), c.parts);
+    ASSERT_EQ(names.size(), (size_t)c.parts);
+    std::string all;
+    for (const std::string &name : names) all += file_text(name);
+    const std::vector<std::string> run = {"-r", c.trees, "-s", c.seed};
+    const std::string results = program_out(kMerge, joined(run, names));
+    const struct {
+      std::vector<std::string> args;
+      std::string out;
+    } outputs[] = {
+        {{"-P", "plan"}, results},
+        {{"-Pplan"}, results},
+        {{"-t", "-P", "plan"}, program_out(kMerge, joined(joined({"-t"}, run), names))},
+        {{"-P", "plan", "-T"}, all},
+    };
+    for (const auto &o : outputs) {
+      SCOPED_TRACE(testing::PrintToString(o.args));
+      const run_result r = run_program(kMerge, o.args);
+      EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(visible_bytes(r.out), visible_bytes(o.out));
+    }
+    // The plan on standard input.
+    EXPECT_EQ(run_program(kMerge, {"-P", "-"}, file_text("plan")).out, results);
+  }
+}
+
+// A plan of first trees merges into what the one run prints, and with -T
+// into its record.
+TEST(MorvexMergePlan, FirstTreesAsTheOneRun) {
+  const struct {
+    std::vector<std::string> args;  // the whole run's
+    int parts;
+  } cases[] = {
+      {{"b", "-N100", "-r10", "-s3"}, 3},
+      {{"p", "-N40", "-r9", "-s-2", "-o1000", "-h"}, 4},
+      {{"b", "-N7", "-r5", "-s1", "-o99999999999999990", "-h"}, 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args) + " -P" + std::to_string(c.parts));
+    const scratch_directory dir;
+    run_in_parts(kUniform, c.args, c.parts);
+    const struct {
+      std::vector<std::string> args;
+      std::string out;
+    } outputs[] = {
+        {{"-P", "plan"}, program_out(kUniform, c.args)},
+        {{"-T", "-P", "plan"}, program_out(kUniform, with(c.args, "-T"))},
+    };
+    for (const auto &o : outputs) {
+      SCOPED_TRACE(testing::PrintToString(o.args));
+      const run_result r = run_program(kMerge, o.args);
+      EXPECT_EQ(r.status, 0) << visible_bytes(r.err);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(visible_bytes(r.out), visible_bytes(o.out));
+    }
+  }
+}
+
+// What -P refuses: its arguments as usage errors, the plan with the
+// reader's reason, and the parts with the merge's, named by their files.
+TEST(MorvexMergePlan, Refusals) {
+  using morvex_merge_text::kUsage;
+  const scratch_directory dir;
+  const std::vector<std::string> names =
+      run_in_parts(kMorvex, {"p", "-N20", "-r10", "-s22"}, 3);
+  ASSERT_EQ(names.size(), 3u);
+  const std::string plan = file_text("plan");
+  const std::string head = plan.substr(0, plan.find('\n') + 1);
+  write_file("broken head", "morvex-plan 2" + plan.substr(plan.find(" parts")));
+  write_file("two of three", plan.substr(0, plan.rfind(names[2])));
+  write_file("no part file", head + names[0] + "\t4\t22\nelsewhere/part 1\t3\t23\n" +
+                                 names[2] + "\t3\t24\n");
+  write_file("more trees", head + names[0] + "\t4\t22\n" + names[1] + "\t3\t23\n" +
+                               names[1] + "\t3\t23\n");
+  write_file("no parts", program_out(kMorvex, {"p", "-N20", "-r0", "-s1", "-P3"}));
+  write_file("empty part", "");
+  write_file("empty part plan",
+             head + names[0] + "\t4\t22\nempty part\t3\t23\n" + names[2] + "\t3\t24\n");
+  write_file("fewer trees", program_out(kMorvex, {"p", "-N20", "-r2", "-s24", "-T"}));
+  write_file("fewer trees plan",
+             head + names[0] + "\t4\t22\n" + names[1] + "\t3\t23\nfewer trees\t3\t24\n");
+  const auto plan_refused = [](const char *name, long line, const std::string &why) {
+    return refused(formatted(run_plan_text::kAt, name, line, why.c_str()));
+  };
+  const golden_case cases[] = {
+      {"-P with -r", {"-P", "plan", "-r10"}, "", "", kUsage, 1},
+      {"-P with -s and -o", {"-s22", "-o0", "-P", "plan"}, "", "", kUsage, 1},
+      {"-P with a file", {"-P", "plan", names[0]}, "", "", kUsage, 1},
+      {"-P with standard input as a file", {"-", "-P", "plan"}, "", "", kUsage, 1},
+      {"-P with nothing after it", {"-P"}, "", "", kUsage, 1},
+      {"-P twice", {"-P", "plan", "-P", "plan"}, "", "", kUsage, 1},
+      {"-P with -t and -T", {"-t", "-T", "-P", "plan"}, "", "", kUsage, 1},
+      {"a plan that is not there",
+       {"-P", "nowhere"},
+       "",
+       "",
+       refused(
+           formatted(run_plan_text::kCannotRead, "nowhere", "No such file or directory")),
+       1},
+      {"a plan that is a directory",
+       {"-P", "."},
+       "",
+       "",
+       refused(formatted(run_plan_text::kCannotRead, ".", "Is a directory")),
+       1},
+      {"the tallies of a part for a plan",
+       {"-P", names[0]},
+       "",
+       "",
+       plan_refused(names[0].c_str(), 1, run_plan_text::kNotHead),
+       1},
+      {"a plan head broken",
+       {"-P", "broken head"},
+       "",
+       "",
+       plan_refused("broken head", 1, formatted(run_plan_text::kVersion, "2")),
+       1},
+      {"part lines fewer than the parts",
+       {"-P", "two of three"},
+       "",
+       "",
+       refused(formatted(run_plan_text::kTooFewParts, "two of three", 2L, 3)),
+       1},
+      {"a plan of no parts",
+       {"-P", "no parts"},
+       "",
+       "",
+       refused(formatted(morvex_merge_text::kNoParts, "no parts")),
+       1},
+      {"a plan of no parts with -T",
+       {"-T", "-P", "no parts"},
+       "",
+       "",
+       refused(formatted(morvex_merge_text::kNoParts, "no parts")),
+       1},
+      {"a part file missing",
+       {"-T", "-P", "no part file"},
+       "",
+       "",
+       refused(formatted(kCannotRead, "elsewhere/part 1", "No such file or directory")),
+       1},
+      {"an empty part file",
+       {"-T", "-P", "empty part plan"},
+       "",
+       "",
+       refused(formatted(kEmptyInput, "empty part")),
+       1},
+      {"a part of fewer trees",
+       {"-P", "fewer trees plan"},
+       "",
+       "",
+       refused(formatted(kRunPartsShort, "fewer trees:1", 22, 24, 9LL, 10)),
+       1},
+      {"a part file named twice",
+       {"-T", "-P", "more trees"},
+       "",
+       "",
+       refused(formatted(kSameRecordTwice, (names[1] + ":1").c_str(), "p", 20ULL, 23)),
+       1},
+  };
+  for (const golden_case &c : cases) expect_golden(kMerge, c);
+}
+
+// A part named "-" is the file of that name, not standard input.
+TEST(MorvexMergePlan, APartNamedDash) {
+  const scratch_directory dir;
+  const std::string part = program_out(kMorvex, {"p", "-N8", "-r5", "-s3", "-T"});
+  write_file("-", part);
+  const std::string plan = program_out(kMorvex, {"p", "-N8", "-r5", "-s3", "-P1"});
+  write_file("plan", plan.substr(0, plan.find('\n') + 1) + "-\t5\t3\n");
+  const run_result r = run_program(kMerge, {"-T", "-P", "plan"}, "not tallies\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, part);
+}
+
+// A plan of 20000 parts, far past what an argument list holds, merges as
+// the one run of all their trees; the part files hold the record of a run
+// of one tree of one node, of seed 1 + i for part i.
+TEST(MorvexMergePlan, TwentyThousandParts) {
+  const scratch_directory dir;
+  const int parts = 20000;
+  const std::string plan =
+      program_out(kMorvex, {"p", "-N1", "-r20000", "-s1", "-P" + std::to_string(parts)});
+  write_file("plan", plan);
+  const std::string one = program_out(kMorvex, {"p", "-N1", "-r1", "-s1", "-T"});
+  const size_t seed_at = one.find("\nseed 1\n");
+  ASSERT_NE(seed_at, std::string::npos);
+  std::string all;
+  std::istringstream lines(plan.substr(plan.find('\n') + 1));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = fields_of(line);
+    const std::string record = one.substr(0, seed_at) + "\nseed " + f[2] + "\n" +
+                               one.substr(seed_at + strlen("\nseed 1\n"));
+    write_file(f[0], record);
+    all += record;
+    count++;
+  }
+  ASSERT_EQ(count, parts);
+  const run_result results = run_program(kMerge, {"-P", "plan"});
+  EXPECT_EQ(results.status, 0) << results.err;
+  EXPECT_EQ(results.out, program_out(kMorvex, {"p", "-N1", "-r20000", "-s1"}));
+  const run_result tallies = run_program(kMerge, {"-T", "-P", "plan"});
+  EXPECT_EQ(tallies.status, 0) << tallies.err;
+  EXPECT_TRUE(tallies.out == all) << "not the part files one after the other";
 }
 
 }  // namespace
