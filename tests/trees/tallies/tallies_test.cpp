@@ -6,9 +6,13 @@
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -191,6 +195,13 @@ std::string temporary_file(const std::string &name, const std::string &text) {
   return path;
 }
 
+void append_to(const std::string &path, const std::string &text) {
+  FILE *f = fopen(path.c_str(), "a");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
 /* What a merge knows of the square sums: those of version 2 records added
  * up; a version 1 record's from its tables, and none without them, unless
  * it holds no trees.  Two trees of five keys of heights 3 and 4 and IPLs 6
@@ -318,6 +329,61 @@ TEST(TallyMerge, AFaultIsReportedWithItsPlace) {
                      "expected 'kind b', 'kind p', 'kind uniform-b' or 'kind uniform-p', "
                      "not 'kind x'");
   remove(path.c_str());
+}
+
+// What the merge saw of each file tells it from the file changed after:
+// the same file as it was, and not one grown, cut, touched later or put
+// in its place.
+TEST(TallyMerge, WhatWasSeenOfEachFile) {
+  const std::string record =
+      "morvex-tallies 2\nkind p\nnodes 5\ntrees 2\nseed 1\nfirst-tree 0\n"
+      "height-sum 7\nipl-sum 13\nheight-square-sum 25\nipl-square-sum 85\nend\n";
+  const std::string other = record.substr(0, record.find("seed 1")) + "seed 2" +
+                            record.substr(record.find("seed 1") + 6);
+  const struct {
+    const char *what;
+    std::function<void(const std::string &path)> change;  // none: left as it is
+    bool same;
+  } cases[] = {
+      {"left as it is", nullptr, true},
+      {"grown", [](const std::string &path) { append_to(path, "x"); }, false},
+      {"cut", [](const std::string &path) { EXPECT_EQ(truncate(path.c_str(), 10), 0); },
+       false},
+      {"touched later",
+       [](const std::string &path) {
+         struct stat st;
+         stat(path.c_str(), &st);
+         const struct timespec times[2] = {st.st_atim,
+                                           {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+         utimensat(AT_FDCWD, path.c_str(), times, 0);
+       },
+       false},
+      {"another file of the same size in its place",
+       [&](const std::string &path) {
+         const std::string in_place = temporary_file("in-place", other);
+         rename(in_place.c_str(), path.c_str());
+       },
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> paths = {temporary_file("seen-first", other),
+                                            temporary_file("seen-second", record)};
+    merged_tallies m;
+    std::string why;
+    std::vector<tally_input_seen> seen;
+    ASSERT_TRUE(merge_tally_inputs(paths, &m, &why, nullptr, &seen)) << why;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].bytes, (int64_t)record.size());
+    if (c.change) c.change(paths[1]);
+    for (size_t i = 0; i < paths.size(); i++) {
+      const int fd = open(paths[i].c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(seen[i].is_file(fd), i == 0 || c.same) << paths[i];
+      close(fd);
+    }
+    for (const std::string &path : paths) remove(path.c_str());
+  }
 }
 
 // The texts are these bytes: the one place they are spelled out in the
