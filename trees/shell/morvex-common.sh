@@ -75,7 +75,9 @@ in_range() {
 # read_options TABLE ARGUMENT...: the options at the head of the ARGUMENTs,
 # read by TABLE, one line an option: "NAME VARIABLE" for a flag (VARIABLE
 # set to yes), "NAME VARIABLE WHAT" for one with a value (the next argument;
-# as the last one it fails with "NAME needs WHAT"), and "--" or "--
+# as the last one it fails with "NAME needs WHAT"; a VARIABLE written
+# "FUNCTION()" is not set but FUNCTION called with the value, for an option
+# that may be repeated), and "--" or "--
 # VARIABLE" to take -- as the end of the options (VARIABLE set to yes).  It stops at the
 # first operand (- alone is one) and after that --, and sets $options_read
 # to the number of arguments read, for the caller to shift.  -help and
@@ -98,9 +100,9 @@ read_options() {
         eval "${variable:-options_ended}=yes" && step=1
       elif [ "$1" = "$name" ]; then
         [ $# -ge 2 ] || fail "$name needs $what"
-        eval "$variable=\$2" && step=2
+        take_value "$variable" "$2" && step=2
       elif [ -n "$what" ] && [ "$options_joined" = yes ] && [ ${#name} = 2 ] && [ "${1#"$name"}" != "$1" ]; then
-        eval "$variable=\${1#\"\$name\"}" && step=1
+        take_value "$variable" "${1#"$name"}" && step=1
       fi
       [ "$step" = 0 ] || break
     done <<EOF
@@ -111,6 +113,15 @@ EOF
     options_read=$((options_read + step))
     [ "$name" != -- ] || return 0
   done
+}
+
+# take_value VARIABLE VALUE: an option's VALUE into VARIABLE, or to the
+# function FUNCTION for a VARIABLE written "FUNCTION()".
+take_value() {
+  case "$1" in
+    *'()') "${1%'()'}" "$2" ;;
+    *) eval "$1=\$2" ;;
+  esac
 }
 
 # is_number VALUE LOW HIGH: VALUE is a whole number from LOW to HIGH as
