@@ -30,10 +30,10 @@ function(algokit_add_scripts)
   endforeach()
 endfunction()
 
-# algokit_add_sourced_script(NAME): NAME, shell code the scripts source from
-# beside themselves, placed in bin/ and installed there readable but not
-# executable, since it is never run.
-function(algokit_add_sourced_script name)
+# algokit_add_helper_script(NAME): NAME, shell code the scripts source or
+# run with sh from beside themselves, placed in bin/ and installed there
+# readable but not executable, since it is no command of its own.
+function(algokit_add_helper_script name)
   algokit_place_in_bin(${name} 644)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${name} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

@@ -101,7 +101,7 @@ paths_as_data() {
   done
   install_dir=$work/'bin {=system("touch","'"$marker"'")=} {} it'"'"'s'
   mkdir -p "$install_dir"
-  cp "$runner" "$(dirname "$runner")/morvex-common.sh" "$program" "$merge" "$install_dir/"
+  cp "$runner" "$(dirname "$runner")/morvex-common.sh" "$(dirname "$runner")/morvex-parallel-monitor.sh" "$program" "$merge" "$install_dir/"
   for hosts in "" "-S 2/alpha"; do
     # shellcheck disable=SC2086
     PARALLEL_SSH=$work/ssh-here sh "$install_dir/morvex-parallel" $hosts "$@" \

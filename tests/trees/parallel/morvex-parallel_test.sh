@@ -301,6 +301,13 @@ chmod +x "$work/ssh-unreachable"
 PARALLEL_SSH=$work/ssh-here run "parts on two hosts" 0 -p 4 -j 4 -S 2/alpha -S 2/beta -- p -N60 -r14 -s7 -h
 "$merge" "$work/expected-tallies" >"$work/expected"
 same_as "$work/expected" "parts on two hosts"
+# Logins given as one comma list, as GNU parallel takes them, -j counting
+# for those with no number of their own, this machine's among them.
+for hosts in "-S 2/alpha,2/beta" "-j 2 -S alpha,:" "-S :,2/beta"; do
+  # shellcheck disable=SC2086
+  PARALLEL_SSH=$work/ssh-here run "logins $hosts" 0 -p 4 $hosts -- p -N60 -r14 -s7 -h
+  same_as "$work/expected" "logins $hosts"
+done
 # One part at a time there, so the first to fail is part 0.
 PARALLEL_SSH=$work/ssh-unreachable expect_refusal "a host out of reach is named" \
   "part 0 of 2 (-r2 -s1) on alpha failed with status 255" -p 2 -j 2 -S 1/alpha -- p -N10 -r4 -s1
