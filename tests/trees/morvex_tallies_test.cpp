@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "line_patterns.h"
+#include "plan_cases.h"
 #include "morvex-texts.h"
 #include "run_program.h"
 
@@ -116,84 +117,76 @@ TEST(MorvexPlan, TheRunSplitIntoParts) {
     return "morvex-plan 1 parts " + parts + " split seeds " + rest +
            " first-tree 0 threads 1 part-memory <n+> memory-at-hand <n|unknown>";
   };
-  const struct {
-    const char *what;
-    std::vector<std::string> args;
-    std::string head;   // patterns, as line_matches takes them
-    std::string parts;  // the part lines, byte for byte
-  } cases[] = {
-      {"the seeds of the parts wrap past INT_MAX",
-       {"p", "-N100", "-r10", "-s2147483646", "-P3"},
-       head("3",
-            "kind p nodes 100 mode averages output results trees 10 seed 2147483646 "
-            "seed-from option"),
-       "part 0 of 3 (-r4 -s2147483646)\t4\t2147483646\n"
-       "part 1 of 3 (-r3 -s2147483647)\t3\t2147483647\n"
-       "part 2 of 3 (-r3 -s-2147483648)\t3\t-2147483648\n"},
-      {"fewer trees than parts asked: a part a tree; tables and tallies",
-       {"b", "-N50", "-r2", "-s-7", "-h", "-T", "-P5"},
-       head("2",
-            "kind b nodes 50 mode table output tallies trees 2 seed -7 seed-from option"),
-       "part 0 of 2 (-r1 -s-7)\t1\t-7\npart 1 of 2 (-r1 -s-6)\t1\t-6\n"},
-      {"one part is the run; the most parts, the last -P winning",
-       {"b", "-N10", "-r7", "-s0", "-P999999", "-P1"},
-       head("1",
-            "kind b nodes 10 mode averages output results trees 7 seed 0 seed-from "
-            "option"),
-       "part 0 of 1 (-r7 -s0)\t7\t0\n"},
-      {"-P999999 is taken",
-       {"p", "-r3", "-s1", "-P999999"},
-       head("3",
-            "kind p nodes 100 mode averages output results trees 3 seed 1 seed-from "
-            "option"),
-       "part 0 of 3 (-r1 -s1)\t1\t1\npart 1 of 3 (-r1 -s2)\t1\t2\n"
-       "part 2 of 3 (-r1 -s3)\t1\t3\n"},
-      {"-P with no digits leaves the plan asked for",
-       {"p", "-r2", "-s1", "-P2", "-Px"},
-       head("2",
-            "kind p nodes 100 mode averages output results trees 2 seed 1 seed-from "
-            "option"),
-       "part 0 of 2 (-r1 -s1)\t1\t1\npart 1 of 2 (-r1 -s2)\t1\t2\n"},
-      {"no tree: nothing to split",
-       {"p", "-r0", "-s1", "-P4"},
-       head("0",
-            "kind p nodes 100 mode averages output results trees 0 seed 1 seed-from "
-            "option"),
-       ""},
-      {"a negative R: nothing to split",
-       {"b", "-r-5", "-s1", "-h", "-P4"},
-       head(
-           "0",
-           "kind b nodes 100 mode table output results trees -5 seed 1 seed-from option"),
-       ""},
-      {"a drawing is not split",
-       {"b", "-d", "-h", "-s1", "-P4"},
-       head("0",
-            "kind b nodes 100 mode drawing output results trees 1000 seed 1 seed-from "
-            "option"),
-       ""},
-      {"-q with -P: the plan, of the settings, over a drawing",
-       {"p", "-q", "-d", "-s1", "-P4"},
-       head("0",
-            "kind p nodes 100 mode settings output results trees 1000 seed 1 seed-from "
-            "option"),
-       ""},
-      {"a seed from the clock",
-       {"p", "-r0", "-P4"},
-       head("0",
-            "kind p nodes 100 mode averages output results trees 0 seed <n-> seed-from "
-            "clock"),
-       ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    const run_result r = run_program(kMorvex, c.args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    const size_t end_of_head = r.out.find('\n') + 1;
-    EXPECT_TRUE(line_matches(r.out.substr(0, end_of_head), c.head)) << r.out;
-    EXPECT_EQ(r.out.substr(end_of_head), c.parts);
-  }
+  expect_plans(
+      kMorvex,
+      {
+          {"the seeds of the parts wrap past INT_MAX",
+           {"p", "-N100", "-r10", "-s2147483646", "-P3"},
+           head("3",
+                "kind p nodes 100 mode averages output results trees 10 seed 2147483646 "
+                "seed-from option"),
+           "part 0 of 3 (-r4 -s2147483646)\t4\t2147483646\n"
+           "part 1 of 3 (-r3 -s2147483647)\t3\t2147483647\n"
+           "part 2 of 3 (-r3 -s-2147483648)\t3\t-2147483648\n"},
+          {"fewer trees than parts asked: a part a tree; tables and tallies",
+           {"b", "-N50", "-r2", "-s-7", "-h", "-T", "-P5"},
+           head("2",
+                "kind b nodes 50 mode table output tallies trees 2 seed -7 seed-from "
+                "option"),
+           "part 0 of 2 (-r1 -s-7)\t1\t-7\npart 1 of 2 (-r1 -s-6)\t1\t-6\n"},
+          {"one part is the run; the most parts, the last -P winning",
+           {"b", "-N10", "-r7", "-s0", "-P999999", "-P1"},
+           head("1",
+                "kind b nodes 10 mode averages output results trees 7 seed 0 seed-from "
+                "option"),
+           "part 0 of 1 (-r7 -s0)\t7\t0\n"},
+          {"-P999999 is taken",
+           {"p", "-r3", "-s1", "-P999999"},
+           head("3",
+                "kind p nodes 100 mode averages output results trees 3 seed 1 seed-from "
+                "option"),
+           "part 0 of 3 (-r1 -s1)\t1\t1\npart 1 of 3 (-r1 -s2)\t1\t2\n"
+           "part 2 of 3 (-r1 -s3)\t1\t3\n"},
+          {"-P with no digits leaves the plan asked for",
+           {"p", "-r2", "-s1", "-P2", "-Px"},
+           head("2",
+                "kind p nodes 100 mode averages output results trees 2 seed 1 seed-from "
+                "option"),
+           "part 0 of 2 (-r1 -s1)\t1\t1\npart 1 of 2 (-r1 -s2)\t1\t2\n"},
+          {"no tree: nothing to split",
+           {"p", "-r0", "-s1", "-P4"},
+           head("0",
+                "kind p nodes 100 mode averages output results trees 0 seed 1 seed-from "
+                "option"),
+           ""},
+          {"a negative R: nothing to split",
+           {"b", "-r-5", "-s1", "-h", "-P4"},
+           head("0",
+                "kind b nodes 100 mode table output results trees -5 seed 1 seed-from "
+                "option"),
+           ""},
+          {"a drawing is not split",
+           {"b", "-d", "-h", "-s1", "-P4"},
+           head(
+               "0",
+               "kind b nodes 100 mode drawing output results trees 1000 seed 1 seed-from "
+               "option"),
+           ""},
+          {"-q with -P: the plan, of the settings, over a drawing",
+           {"p", "-q", "-d", "-s1", "-P4"},
+           head("0",
+                "kind p nodes 100 mode settings output results trees 1000 seed 1 "
+                "seed-from "
+                "option"),
+           ""},
+          {"a seed from the clock",
+           {"p", "-r0", "-P4"},
+           head("0",
+                "kind p nodes 100 mode averages output results trees 0 seed <n-> "
+                "seed-from "
+                "clock"),
+           ""},
+      });
 }
 
 TEST(MorvexPlan, PartsOutsideTheirRangeAreUsageErrors) {

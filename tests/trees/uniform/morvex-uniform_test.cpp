@@ -12,6 +12,7 @@
 #include "fixed_texts.h"
 #include "formatted.h"
 #include "line_patterns.h"
+#include "plan_cases.h"
 #include "morvex-merge-texts.h"
 #include "morvex-texts.h"
 #include "morvex-uniform-texts.h"
@@ -408,74 +409,68 @@ TEST(MorvexUniform, PartsMergeIntoTheSingleRun) {
 // a pattern), then one line a part.
 TEST(MorvexUniformPlan, TheRunSplitIntoParts) {
   const std::string at_hand = " part-memory 0 memory-at-hand <n|unknown>";
-  const struct {
-    const char *what;
-    std::vector<std::string> args;
-    std::string head;   // patterns, as line_matches takes them
-    std::string parts;  // the part lines, byte for byte
-  } cases[] = {
-      {"tables and tallies in two parts from tree 3",
-       {"b", "-N10", "-r5", "-s7", "-o3", "-j2", "-h", "-T", "-P2"},
-       "morvex-plan 1 parts 2 split first-trees kind b nodes 10 mode table output "
-       "tallies trees 5 seed 7 seed-from option "
-       "first-tree 3 threads 2" +
-           at_hand,
-       "part 0 of 2 (-r3 -s7 -o3)\t3\t7\t3\npart 1 of 2 (-r2 -s7 -o6)\t2\t7\t6\n"},
-      {"fewer trees than parts asked: a part a tree",
-       {"p", "-r3", "-s-2147483648", "-j1", "-P999999"},
-       "morvex-plan 1 parts 3 split first-trees kind p nodes 100 mode averages output "
-       "results trees 3 seed -2147483648 "
-       "seed-from option first-tree 0 threads 1" +
-           at_hand,
-       "part 0 of 3 (-r1 -s-2147483648 -o0)\t1\t-2147483648\t0\n"
-       "part 1 of 3 (-r1 -s-2147483648 -o1)\t1\t-2147483648\t1\n"
-       "part 2 of 3 (-r1 -s-2147483648 -o2)\t1\t-2147483648\t2\n"},
-      {"the last part starts at the last first tree -o takes",
-       {"p", "-o99999999999999998", "-r4", "-s5", "-j1", "-P2"},
-       "morvex-plan 1 parts 2 split first-trees kind p nodes 100 mode averages output "
-       "results trees 4 seed 5 seed-from "
-       "option first-tree 99999999999999998 threads 1" +
-           at_hand,
-       "part 0 of 2 (-r2 -s5 -o99999999999999998)\t2\t5\t99999999999999998\n"
-       "part 1 of 2 (-r2 -s5 -o100000000000000000)\t2\t5\t100000000000000000\n"},
-      {"past it, one part: the run itself",
-       {"p", "-o100000000000000000", "-r4", "-s5", "-j1", "-P2"},
-       "morvex-plan 1 parts 1 split first-trees kind p nodes 100 mode averages output "
-       "results trees 4 seed 5 seed-from "
-       "option first-tree 100000000000000000 threads 1" +
-           at_hand,
-       "part 0 of 1 (-r4 -s5 -o100000000000000000)\t4\t5\t100000000000000000\n"},
-      {"no tree: nothing to split",
-       {"b", "-r0", "-s1", "-j4", "-P3"},
-       "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode averages output "
-       "results trees 0 seed 1 seed-from "
-       "option first-tree 0 threads 4" +
-           at_hand,
-       ""},
-      {"-q with -P: the plan, of the settings",
-       {"b", "-h", "-q", "-s1", "-j4", "-P3"},
-       "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode settings output "
-       "results trees 1000 seed 1 seed-from "
-       "option first-tree 0 threads 4" +
-           at_hand,
-       ""},
-      {"a seed from the clock, -P with no digits leaving the plan asked for",
-       {"b", "-r0", "-j4", "-P3", "-Px"},
-       "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode averages output "
-       "results trees 0 seed <n-> seed-from "
-       "clock first-tree 0 threads 4" +
-           at_hand,
-       ""},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.what);
-    const run_result r = run_program(kProgram, c.args);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    const size_t end_of_head = r.out.find('\n') + 1;
-    EXPECT_TRUE(line_matches(r.out.substr(0, end_of_head), c.head)) << r.out;
-    EXPECT_EQ(r.out.substr(end_of_head), c.parts);
-  }
+  expect_plans(
+      kProgram,
+      {
+          {"tables and tallies in two parts from tree 3",
+           {"b", "-N10", "-r5", "-s7", "-o3", "-j2", "-h", "-T", "-P2"},
+           "morvex-plan 1 parts 2 split first-trees kind b nodes 10 mode table output "
+           "tallies trees 5 seed 7 seed-from option "
+           "first-tree 3 threads 2" +
+               at_hand,
+           "part 0 of 2 (-r3 -s7 -o3)\t3\t7\t3\npart 1 of 2 (-r2 -s7 -o6)\t2\t7\t6\n"},
+          {"fewer trees than parts asked: a part a tree",
+           {"p", "-r3", "-s-2147483648", "-j1", "-P999999"},
+           "morvex-plan 1 parts 3 split first-trees kind p nodes 100 mode averages "
+           "output "
+           "results trees 3 seed -2147483648 "
+           "seed-from option first-tree 0 threads 1" +
+               at_hand,
+           "part 0 of 3 (-r1 -s-2147483648 -o0)\t1\t-2147483648\t0\n"
+           "part 1 of 3 (-r1 -s-2147483648 -o1)\t1\t-2147483648\t1\n"
+           "part 2 of 3 (-r1 -s-2147483648 -o2)\t1\t-2147483648\t2\n"},
+          {"the last part starts at the last first tree -o takes",
+           {"p", "-o99999999999999998", "-r4", "-s5", "-j1", "-P2"},
+           "morvex-plan 1 parts 2 split first-trees kind p nodes 100 mode averages "
+           "output "
+           "results trees 4 seed 5 seed-from "
+           "option first-tree 99999999999999998 threads 1" +
+               at_hand,
+           "part 0 of 2 (-r2 -s5 -o99999999999999998)\t2\t5\t99999999999999998\n"
+           "part 1 of 2 (-r2 -s5 -o100000000000000000)\t2\t5\t100000000000000000\n"},
+          {"past it, one part: the run itself",
+           {"p", "-o100000000000000000", "-r4", "-s5", "-j1", "-P2"},
+           "morvex-plan 1 parts 1 split first-trees kind p nodes 100 mode averages "
+           "output "
+           "results trees 4 seed 5 seed-from "
+           "option first-tree 100000000000000000 threads 1" +
+               at_hand,
+           "part 0 of 1 (-r4 -s5 -o100000000000000000)\t4\t5\t100000000000000000\n"},
+          {"no tree: nothing to split",
+           {"b", "-r0", "-s1", "-j4", "-P3"},
+           "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode averages "
+           "output "
+           "results trees 0 seed 1 seed-from "
+           "option first-tree 0 threads 4" +
+               at_hand,
+           ""},
+          {"-q with -P: the plan, of the settings",
+           {"b", "-h", "-q", "-s1", "-j4", "-P3"},
+           "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode settings "
+           "output "
+           "results trees 1000 seed 1 seed-from "
+           "option first-tree 0 threads 4" +
+               at_hand,
+           ""},
+          {"a seed from the clock, -P with no digits leaving the plan asked for",
+           {"b", "-r0", "-j4", "-P3", "-Px"},
+           "morvex-plan 1 parts 0 split first-trees kind b nodes 100 mode averages "
+           "output "
+           "results trees 0 seed <n-> seed-from "
+           "clock first-tree 0 threads 4" +
+               at_hand,
+           ""},
+      });
   // -P with no digits, or with nothing after its letter, asks for no plan.
   const run_result none = run_program(kProgram, {"b", "-Px", "-P", "-q", "-r2", "-j1"});
   EXPECT_EQ(none.out.rfind("morvex-uniform-settings 1 ", 0), 0u) << none.out;
