@@ -69,10 +69,12 @@ test-sanitize:
 	if [ $$status = 0 ]; then echo "sanitizer suite clean"; fi; \
 	exit $$status
 
-# The threads of filmaro's search under ThreadSanitizer: its module's tests
-# that run it on several threads over texts that take every path (the small
-# random texts are left to the plain and sanitizer suites: under TSan their
-# thousands of thread teams take a minute and a half on their own).  A race
+# The threaded code under ThreadSanitizer: filmaro's search, through its
+# module's tests that run it on several threads over texts that take every
+# path (the small random texts are left to the plain and sanitizer suites:
+# under TSan their thousands of thread teams take a minute and a half on
+# their own), and morvex-uniform's engine, whose tests walk trees on
+# several threads and stop a run with a tree spread over four.  A race
 # stops the run with TSan's report and status 66.
 THREAD_BUILD ?= build-thread
 TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
@@ -80,9 +82,10 @@ TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
 test-thread:
 	cmake -S . -B $(THREAD_BUILD) -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(THREAD_BUILD) -j $(JOBS) --target longest_repeat_test
+	cmake --build $(THREAD_BUILD) -j $(JOBS) --target longest_repeat_test uniform_run_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 $(THREAD_BUILD)/tests/longest_repeat_test \
 	  --gtest_filter='LongestRepeat.FixedCases*:LongestRepeat.AgreesWithBruteForceOnStructuredTexts:LongestRepeat.HardTexts*'
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 $(THREAD_BUILD)/tests/uniform_run_test
 
 install: all
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
