@@ -180,16 +180,24 @@ expect_refusal "-j last" "-j needs a number of parts at once" -j
 expect_refusal "an empty number of parts" "-p wants a number of parts from 1 to 999999, not ''" \
   -p '' -- p -N10 -r4 -s1
 # A program whose plan (-P) is not morvex's, down to one field that is no
-# number: refused in the runner's own words alone.
-cat >"$work/odd-plan-morvex" <<EOS
+# number, or a part whose name is a path out of the private directory:
+# refused in the runner's own words alone, before any part runs.
+for case in "a seed of x|1s/ seed [^ ]* / seed x /" "a part's name a path|3s|^part|../part|" \
+  "a part's trees no number|2s/\t2\t/\tx\t/"; do
+  what=${case%%|*} edit=${case#*|}
+  cat >"$work/odd-plan-morvex" <<EOS
 #!/bin/sh
-case " \$* " in *" -P"*) "$morvex" "\$@" | sed '1s/ seed [^ ]* / seed x /'; exit ;; esac
+case " \$* " in *" -P"*) "$morvex" "\$@" | sed '$edit'; exit ;; esac
+touch "$work/odd-plan-part-ran"
 exec "$morvex" "\$@"
 EOS
-chmod +x "$work/odd-plan-morvex"
-MORVEX=$work/odd-plan-morvex expect_refusal "a plan with a seed of x" \
-  "does not tell its plan (-P) as this runner reads it: is it morvex" -p 2 -j 2 -- p -N10 -r4 -s1
-[ "$(wc -l <"$work/err")" = 1 ] || record_failure "a plan with a seed of x: said $(cat "$work/err")"
+  chmod +x "$work/odd-plan-morvex"
+  MORVEX=$work/odd-plan-morvex expect_refusal "a plan with $what" \
+    "does not tell its plan (-P) as this runner reads it: is it morvex" -p 2 -j 2 -- p -N10 -r4 -s1
+  [ "$(wc -l <"$work/err")" = 1 ] || record_failure "a plan with $what: said $(cat "$work/err")"
+  [ ! -e "$work/odd-plan-part-ran" ] || record_failure "a plan with $what: a part ran"
+  rm -f "$work/odd-plan-part-ran"
+done
 expect_refusal "an empty ssh login" "-S wants one ssh login" -S '' -- p -N10 -r4 -s1
 expect_refusal "two ssh logins in one" "-S wants one ssh login" -S ':
 :' -- p -N10 -r4 -s1
