@@ -12,17 +12,19 @@
 # private directory.  Its parent is read from /proc; GNU parallel is the
 # process PARALLEL_PID running in WORK (one gone, or another of its number,
 # is not).  It waits for its ticks in the background, so that SIGTERM
-# stops it at once, and ignores SIGHUP, which a closing terminal sends it
-# as its runner dies.  Its own standard error is /dev/null: a signal to the
+# stops it at once (the tick under way with it), and ignores SIGHUP, which
+# a closing terminal sends it as its runner dies.  Its own standard error is /dev/null: a signal to the
 # whole group can end a command of its own before it, and the shell would
 # tell of that ("Terminated").
 # shellcheck shell=sh
-work=$1 parts=$2 parallel_pid=$3 show=$4 parent=$PPID width=0 ticks=0
-trap '[ "$width" = 0 ] || printf "\r%*s\r" "$width" "" >&4; exit 0' TERM
+work=$1 parts=$2 parallel_pid=$3 show=$4 parent=$PPID width=0 ticks=0 tick_pid=""
+trap '[ -z "$tick_pid" ] || { kill "$tick_pid"; wait "$tick_pid"; } 2>/dev/null
+  [ "$width" = 0 ] || printf "\r%*s\r" "$width" "" >&4; exit 0' TERM
 trap "" HUP
 while :; do
   sleep 0.25 &
-  wait $! || :
+  tick_pid=$!
+  wait "$tick_pid" || :
   read -r _ _ _ now _ <"/proc/$$/stat" || now=0
   if [ "$now" != "$parent" ]; then
     if [ "$(readlink "/proc/$parallel_pid/cwd")" = "$work" ]; then

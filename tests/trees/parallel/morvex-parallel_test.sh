@@ -126,6 +126,18 @@ for args in "p -N60 -r14 -s7 -h -q" "b -N1 -r-3 -s2 -q" "p -d -q -s1" "b -qx -T 
   quiet "$args"
 done
 
+# A run that ends leaves nothing of its own running in its process group:
+# not GNU parallel, not its reader or monitor, not the monitor's tick.
+cat >"$work/group-run" <<'EOS'
+#!/bin/sh
+sh "$1" -p 4 -j 4 -- p -N200 -r40 -s1 >/dev/null
+ps -eo pgid=,pid=,stat=,args= | awk -v group="$$" -v me="$$" '$1 == group && $2 != me && $3 !~ /^Z/ && $4 != "ps" && $4 != "awk"'
+EOS
+if command -v setsid >/dev/null 2>&1; then
+  left=$(setsid sh "$work/group-run" "$runner")
+  [ -z "$left" ] || record_failure "a run that ended left in its group: $left"
+fi
+
 # Seeds wrap within the int range; averages mode at an N tables could not hold.
 "$morvex" b -N3000 -r2 -s2147483646 -T >"$work/p0"
 "$morvex" b -N3000 -r1 -s2147483647 -T >"$work/p1"
