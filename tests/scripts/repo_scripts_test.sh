@@ -61,11 +61,11 @@ for script in uniform-height-plot model-table; do
   fails "$script: -b without its value" "-b needs a directory" "$script" -b
   fails "$script: a build without the tools" "$work/empty/bin/" "$script" -b "$work/empty" -o "$work/kept.png"
 done
-fails "uniform-height-plot: a failing morvex-uniform" "failed (status 1)" uniform-height-plot \
+fails "uniform-height-plot: a failing morvex-uniform" "morvex-uniform failed with status 1" uniform-height-plot \
   -b "$work/failing" -o "$work/kept.png"
 grep -qF "morvex-uniform: out of order" "$work/stderr" ||
   record_failure "a failing morvex-uniform: its words not shown: $(cat "$work/stderr")"
-fails "model-table: a failing sweep" "failed (status 1)" model-table -b "$work/failing" -o "$work/kept.png"
+fails "model-table: a failing sweep" "morvex-sweep failed with status 1" model-table -b "$work/failing" -o "$work/kept.png"
 fails "uniform-height-plot: a picture in no folder" "cannot write '$work/none/p.png'" \
   uniform-height-plot -b "$work/small" -o "$work/none/p.png"
 

@@ -235,16 +235,22 @@ run_step() {
   child_pid=""
 }
 
+# step_status WHAT: when the step run_step ran failed, the script fails
+# saying "WHAT failed with status S" (or "was killed by signal N").
+step_status() {
+  [ "$status" -le 128 ] || fail "$1 was killed by signal $((status - 128))"
+  [ "$status" = 0 ] || fail "$1 failed with status $status"
+}
+
 # run_or_fail WHAT OUTPUT COMMAND...: run_step COMMAND, its output into
-# OUTPUT, its messages shown; when it fails the script fails saying "WHAT
-# failed with status S" (or "was killed by signal N").
+# OUTPUT, its messages shown once it ends, and its failure told by
+# step_status.
 run_or_fail() {
   what=$1 into=$2
   shift 2
   run_step "$@" >"$into" 2>"$work/step.err" </dev/null
   tell_file "$work/step.err"
-  [ "$status" -le 128 ] || fail "$what was killed by signal $((status - 128))"
-  [ "$status" = 0 ] || fail "$what failed with status $status"
+  step_status "$what"
 }
 
 # run_gnuplot SCRIPT: gnuplot runs SCRIPT (a file of the scratch folder)
