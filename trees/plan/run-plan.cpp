@@ -10,6 +10,7 @@
 #include "formatted.h"
 #include "run-plan-texts.h"
 #include "tallies.h"
+#include "wide-decimal.h"
 
 namespace run_plan {
 
@@ -116,33 +117,25 @@ struct plan_lines {
   }
 };
 
-// A whole number as printf writes it, "0" or an optional minus and digits
-// without a leading zero, within [least, most].
+// A whole number as printf writes it, "0" or an optional minus (never
+// before "0") and digits without a leading zero, within [least, most].
 bool whole_number(const std::string &text, __int128 least, __int128 most,
                   __int128 *value) {
   const bool negative = !text.empty() && text[0] == '-';
-  const size_t first = negative ? 1 : 0;
-  if (first == text.size() || (text[first] == '0' && text.size() > first + 1) ||
-      (negative && text[first] == '0'))
+  if (text == "-0") return false;
+  unsigned __int128 magnitude;
+  // 2^64, past every range here.
+  if (!u128_parse(text.c_str() + (negative ? 1 : 0), (unsigned __int128)UINT64_MAX + 1,
+                  &magnitude))
     return false;
-  __int128 v = 0;
-  for (size_t i = first; i < text.size(); i++) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
-    if (v > (__int128)UINT64_MAX + 1) return false;  // past every range here
-  }
-  if (negative) v = -v;
+  const __int128 v = negative ? -(__int128)magnitude : (__int128)magnitude;
   if (v < least || v > most) return false;
   *value = v;
   return true;
 }
 
 std::string decimal(__int128 v) {
-  if (v < 0) return "-" + decimal(-v);
-  std::string digits;
-  do digits.insert(digits.begin(), (char)('0' + (int)(v % 10)));
-  while ((v /= 10) != 0);
-  return digits;
+  return v < 0 ? "-" + u128_decimal((unsigned __int128)-v) : u128_decimal(v);
 }
 
 std::string whole_numbers(__int128 least, __int128 most) {

@@ -217,29 +217,13 @@ got next_line(line_reader *r) {
   return got::line;
 }
 
-// The digits of a decimal integer as the writer prints them: "0", or
-// digits without a leading zero; false for anything else or past `limit`.
-bool parse_magnitude(const char *digits, u128 limit, u128 *value) {
-  if (digits[0] < '0' || digits[0] > '9') return false;
-  if (digits[0] == '0' && digits[1] != '\0') return false;
-  u128 magnitude = 0;
-  for (const char *p = digits; *p != '\0'; p++) {
-    if (*p < '0' || *p > '9') return false;
-    const unsigned digit = (unsigned)(*p - '0');
-    if (magnitude > (limit - digit) / 10) return false;
-    magnitude = magnitude * 10 + digit;
-  }
-  *value = magnitude;
-  return true;
-}
-
 // A signed 64-bit integer: an optional minus (never before "0") and digits.
 bool parse_integer(const char *text, int64_t *value) {
   const bool negative = *text == '-';
   if (negative && strcmp(text, "-0") == 0) return false;
   u128 magnitude;
   const u128 limit = negative ? (u128)INT64_MAX + 1 : (u128)INT64_MAX;
-  if (!parse_magnitude(negative ? text + 1 : text, limit, &magnitude)) return false;
+  if (!u128_parse(negative ? text + 1 : text, limit, &magnitude)) return false;
   *value = negative ? (int64_t)(0 - (uint64_t)magnitude) : (int64_t)magnitude;
   return true;
 }
@@ -282,7 +266,7 @@ bool read_field(line_reader *r, const char *name, int64_t low, int64_t high,
 bool read_wide_field(line_reader *r, const char *name, u128 low, u128 high, u128 *value) {
   const char *text;
   if (!read_named_line(r, name, &text)) return false;
-  if (!parse_magnitude(text, high, value) || *value < low)
+  if (!u128_parse(text, high, value) || *value < low)
     return out_of_range(r, name, decimal(low), decimal(high), text);
   return true;
 }
